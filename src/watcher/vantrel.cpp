@@ -1,0 +1,137 @@
+// The main window's layout, start-up and exit.
+#include "watcher/vantrel.h"
+
+#include "framework/app.h"
+#include "resource.h"
+#include "watcher/module1.h"
+#include "watcher/sound_table.h"
+
+namespace vantrel {
+
+namespace {
+
+const FontSpec kFormFont{L"MS Sans Serif", 8.25, false};
+const FontSpec kBold{L"MS Sans Serif", 8.25, true};
+const FontSpec kOwn{};  // the form's font
+
+const FormSpec kSpec{
+    L"Vantrel", 0x00FFFFFF, Border::Sizable,
+    /*controlBox*/ true, /*minButton*/ true, /*maxButton*/ false,
+    9645, 5715, /*centred*/ true, /*maximized*/ false, /*inTaskbar*/ true,
+    IDI_VANTREL, IDB_BACKGROUND, kFormFont,
+};
+
+const wchar_t* const kSoundChoices[] = {
+    L" Silent",  L" Aircrash",   L" Beep",   L" Candrop", L" Giggle", L" Gunshot",
+    L" Jackhammer", L" Juiced", L" Punch", L" Scream",  L" Whitenoise",
+};
+
+}  // namespace
+
+Vantrel& Vantrel::Instance() {
+  static Vantrel instance;
+  return instance;
+}
+
+Vantrel::Vantrel() : Form(kSpec) {}
+
+void Vantrel::CreateControls() {
+  constexpr uint32_t D = kDefaultColor;
+  ControlDef layout[] = {
+      // control, kind, name, text, left/top/width/height, tab, flags, font, back, fore, resource, click
+      {&Option1, ControlKind::OptionButton, L"Option1", L"Option1", {1080, 4440, 255, 255}, 2,
+       kHidden | kSelected, kOwn, 0x00FF0000, D, 0, {}},
+      {&Pausebtn, ControlKind::Button, L"Pausebtn", L"Pause", {3720, 3840, 2055, 255}, 11, 0, kBold,
+       D, D, 0, [this] { Pausebtn_Click(); }},
+      {&httpremove, ControlKind::Button, L"httpremove", L"Remove Site From List",
+       {840, 600, 495, 375}, 9, kHidden, kOwn, D, D, 0, [this] { httpremove_Click(); }},
+      {&Check1, ControlKind::CheckBox, L"Check1", L"Check1", {360, 840, 255, 375}, 8, kHidden, kOwn,
+       D, D, 0, {}},
+      {&Freesite, ControlKind::Button, L"Freesite", L"Change settings for this this site",
+       {2760, 5160, 4575, 255}, 7, kHidden, kBold, D, D, 0, [this] { Freesite_Click(); }},
+      {&Combo3, ControlKind::ComboDropDownList, L"Combo3", L"", {2520, 480, 4695, 315}, 6, kHidden,
+       kOwn, D, D, 0, {}},
+      {&Combo2, ControlKind::ComboDropDown, L"Combo2", L" Select Sound Options",
+       {3840, 2640, 1935, 315}, 4, 0, kOwn, D, D, 0, {}},
+      {&Text2, ControlKind::TextBox, L"Text2", L"Hold down shift until popup appears to allow popup",
+       {2760, 5400, 4575, 285}, 1, 0, kBold, 0x00000080, 0x80000005, 0, {}},
+      {&Combo1, ControlKind::ComboDropDown, L"Combo1", L"", {240, 120, 8775, 315}, 0, kHidden, kOwn,
+       D, D, 0, {}},
+      {&Label2, ControlKind::Label, L"Label2", L"Vantrel Active", {3600, 2280, 2415, 375}, 10, 0,
+       FontSpec{L"MS Sans Serif", 13.5, true}, 0x00404080, 0x8000000E, 0, {}},
+      {&Label1, ControlKind::Label, L"Label1", L"Trusted Sites List", {1800, 840, 2295, 255}, 5,
+       kHidden | kTransparent, FontSpec{L"MS Sans Serif", 9.75, true}, D, 0x8000000E, 0, {}},
+  };
+  Place(layout);
+  for (const wchar_t* choice : kSoundChoices) Combo2.AddItem(choice);
+
+  MenuDef menu[] = {
+      {L"mnuInfo", L"Info", 0, {}},
+      {L"mnuWhat", L"Whats This?", 1, [this] { mnuWhat_Click(); }},
+      {L"mnuExit", L"Exit", 1, [this] { mnuExit_Click(); }},
+  };
+  PlaceMenu(menu);
+  PlaceTimer({L"Timer1", 10, [this] { Timer1_Timer(); }});
+}
+
+void Vantrel::Form_Load() {
+  if (app::PrevInstance()) {
+    app::MsgBox(L"Vantrel is already running.", MB_OK);
+    app::DoEvents();
+    app::End();
+  }
+  Hide();
+  MMControl1.SetNotify(false);
+  MMControl1.SetWait(true);
+  MMControl1.SetShareable(false);
+  MMControl1.SetDeviceType(L"WaveAudio");
+  MMControl1.SetCommand(L"Open");
+  FillTrayData(hwnd(), SmallIcon());
+  TrayAdd();
+  if (CheckEula()) Show();
+}
+
+void Vantrel::Form_QueryUnload(bool& cancel) {
+  int answer = app::MsgBox(L"             Exit Vantrel?", MB_YESNO, L"Exit Vantrel");
+  if (answer == IDYES) {
+    TrayDelete();
+    MMControl1.SetCommand(L"Close");
+    app::End();
+  }
+  cancel = true;
+}
+
+void Vantrel::CloseDown() {
+  TrayDelete();
+  app::DoEvents();
+  MMControl1.SetCommand(L"Close");
+  app::End();
+}
+
+void Vantrel::FreesiteLoad() {}
+
+void Vantrel::httpremove_Click() {}
+
+void Vantrel::mnuExit_Click() { app::End(); }
+
+void Vantrel::PlaySound(SoundDevice& objMMControl, std::wstring& strfilename) {
+  PlaySoundSteps(Combo2.Text(), app::Path(), objMMControl, strfilename);
+}
+
+void Vantrel::Freesite_Click() {}
+
+void Vantrel::Pausebtn_Click() {}
+
+void Vantrel::Timer1_Timer() {}
+
+void Vantrel::TrimCaptures() {}
+
+void Vantrel::ShowScriptPage() {}
+
+bool Vantrel::CheckEula() { return true; }
+
+void Vantrel::ShowQhelp() {}
+
+void Vantrel::mnuWhat_Click() {}
+
+}  // namespace vantrel
