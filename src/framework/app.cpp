@@ -2,6 +2,7 @@
 #include "framework/app.h"
 
 #include <exception>
+#include <stdexcept>
 
 #include "framework/handles.h"
 #include "framework/twips.h"
@@ -110,6 +111,18 @@ std::wstring Widen(const char* text) {
   MultiByteToWideChar(CP_ACP, 0, text, -1, out.data(), n);
   out.resize(static_cast<size_t>(n - 1));
   return out;
+}
+
+std::wstring ResourceText(int id) {
+  HRSRC info = FindResourceW(Instance(), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(10));  // RT_RCDATA
+  HGLOBAL data = info ? LoadResource(Instance(), info) : nullptr;
+  const char* bytes = data ? static_cast<const char*>(LockResource(data)) : nullptr;
+  if (!bytes) throw std::runtime_error("A resource text is missing");
+  int size = static_cast<int>(SizeofResource(Instance(), info));
+  int n = MultiByteToWideChar(CP_UTF8, 0, bytes, size, nullptr, 0);
+  std::wstring text(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, bytes, size, text.data(), n);
+  return text;
 }
 
 void FailAndEnd(const std::wstring& message) {

@@ -46,4 +46,7 @@ void RunHandler(const std::function<void()>& handler);
 
 std::wstring Widen(const char* text);
 
+// A text kept in the exe's resources (RCDATA, ASCII or UTF-8), line ends as stored.
+std::wstring ResourceText(int id);
+
 }  // namespace vantrel::app
