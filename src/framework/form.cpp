@@ -379,7 +379,10 @@ void Form::OnCommand(WPARAM wp, LPARAM lp) {
   Entry* e = FindControl(reinterpret_cast<HWND>(lp));
   if (!e || !e->def.onClick) return;
   // Buttons report BN_CLICKED and pictures STN_CLICKED; both are code 0.
-  if (code == BN_CLICKED) app::RunHandler(e->def.onClick);
+  if (code != BN_CLICKED) return;
+  // A copy: a handler that unloads its own form destroys the table entry it came from.
+  const std::function<void()> handler = e->def.onClick;
+  app::RunHandler(handler);
 }
 
 bool Form::AskToClose() {

@@ -47,13 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* input, std::size_t si
 
 #ifndef VANTREL_LIBFUZZER
 int main() {
-  std::mt19937 random(20240601u);
+  std::mt19937 rng(20240601u);
   std::vector<unsigned char> input;
   for (int run = 0; run < 200000; ++run) {
     // Mostly short inputs, now and then a long one; zeros are common so NULs fall everywhere.
-    const std::size_t size = run % 1000 == 0 ? random() % 70000 : random() % 40;
+    const std::size_t size = run % 1000 == 0 ? rng() % 70000 : rng() % 40;
     input.resize(size);
-    for (unsigned char& b : input) b = random() % 4 == 0 ? 0 : static_cast<unsigned char>(random());
+    for (unsigned char& b : input) b = rng() % 4 == 0 ? 0 : static_cast<unsigned char>(rng());
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
   std::printf("reg_text: 200000 random values checked\n");

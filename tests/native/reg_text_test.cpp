@@ -72,7 +72,8 @@ TEST(RegText, WriteStoresCharactersWithoutNul) {
 }
 
 TEST(RegText, WrittenTextReadsBackWhole) {
-  for (const std::wstring& text : {L""s, L"^"s, L"http://example.com/a?b=c"s, L"\u00E9\u65E5\uFFFF"s}) {
+  for (const std::wstring& text :
+       {L""s, L"^"s, L"http://example.com/a?b=c"s, L"\u00E9\u65E5\uFFFF"s}) {
     const std::vector<unsigned char> data = RegSzData(text);
     EXPECT_EQ(data.size(), 2 * text.size());
     EXPECT_EQ(RegSzText(kRegSz, data.data(), data.size()), text);
