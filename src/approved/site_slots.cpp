@@ -18,7 +18,7 @@ AddResult AddToFirstFreeSlot(const std::wstring& address, SlotStore& store,
     const std::wstring slotText = store.Read(n);
     if (afterEachRead) afterEachRead();
     if (!SlotIsFree(slotText)) continue;
-    // A failed write goes unnoticed by the user: the window shows the row all the same.
+    // The caller tells a failed write apart, so no row shows an address that was never stored.
     const bool written = store.Write(n, address);
     return {written ? AddOutcome::Stored : AddOutcome::WriteFailed, n};
   }

@@ -420,6 +420,14 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       PaintBackground(reinterpret_cast<HDC>(wp));
       return 1;
+    case WM_NEXTDLGCTL: {
+      // A multi-line text box keeps Tab from the dialog navigation and asks its parent to move
+      // the focus instead, as a dialog would.
+      HWND next = LOWORD(lp) ? reinterpret_cast<HWND>(wp)
+                             : GetNextDlgTabItem(hwnd_, GetFocus(), wp != 0);
+      if (next) ::SetFocus(next);
+      return 0;
+    }
     case WM_CLOSE:
       if (AskToClose()) Unload();
       return 0;

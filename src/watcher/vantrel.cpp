@@ -1,10 +1,19 @@
 // The main window's layout, start-up and exit.
 #include "watcher/vantrel.h"
 
+#include <exception>
+
+#include "approved/trust.h"
 #include "framework/app.h"
 #include "resource.h"
+#include "watcher/capture_list.h"
+#include "watcher/eula.h"
 #include "watcher/module1.h"
+#include "watcher/page_view.h"
+#include "watcher/registry/reg_module.h"
+#include "watcher/qhelp.h"
 #include "watcher/sound_table.h"
+#include "watcher/what.h"
 
 namespace vantrel {
 
@@ -118,20 +127,82 @@ void Vantrel::PlaySound(SoundDevice& objMMControl, std::wstring& strfilename) {
   PlaySoundSteps(Combo2.Text(), app::Path(), objMMControl, strfilename);
 }
 
-void Vantrel::Freesite_Click() {}
+void Vantrel::Freesite_Click() { trust::Instance().Show(); }
 
-void Vantrel::Pausebtn_Click() {}
+void Vantrel::Pausebtn_Click() {
+  if (Pausebtn.Text() == L"Pause") {
+    Pausebtn.SetText(L"Resume");
+    Label2.SetText(L"Vantrel Paused");
+  } else if (Pausebtn.Text() == L"Resume") {
+    Pausebtn.SetText(L"Pause");
+    Label2.SetText(L"Vantrel Active");
+  }
+}
 
-void Vantrel::Timer1_Timer() {}
+// The hidden combo box Combo1 as the captured-address list.
+class ComboCaptureList : public CaptureList {
+ public:
+  explicit ComboCaptureList(ComboBox& combo) : combo_(combo) {}
+  int ListCount() override { return combo_.ListCount(); }
+  void AddItem(const std::wstring& text) override { combo_.AddItem(text); }
+  bool RemoveItem(int index) override { return combo_.RemoveItem(index); }
+  bool SetListIndex(int index) override { return combo_.SetListIndex(index); }
+  std::wstring Text() override { return combo_.Text(); }
+  int RemovalIndex() override { return combo_.TopIndex(); }
 
-void Vantrel::TrimCaptures() {}
+ private:
+  ComboBox& combo_;
+};
 
-void Vantrel::ShowScriptPage() {}
+// What one tick reads from and does to the main window. The tick runs in resume-next mode: a
+// failing sound or capture step is dropped and the tick goes on.
+class Vantrel::TickSide : public TickHost {
+ public:
+  explicit TickSide(Vantrel& window) : w_(window) {}
+  Read<std::wstring> PauseCaption() override { return w_.Pausebtn.Text(); }
+  Read<int16_t> ShiftState() override { return GetAsyncKeyState(VK_SHIFT); }
+  Read<std::wstring> AllowedPage() override { return w_.Combo1.Text(); }
+  void PlaySound() override {
+    try {
+      w_.PlaySound(w_.MMControl1, SoundFile);
+    } catch (const std::exception&) {
+    }
+  }
+  void CapturePass() override {
+    ComboCaptureList list(w_.Combo1);
+    try {
+      vantrel::CapturePass(w_.browsers_, list, [] { ShowPageView(); });
+    } catch (const std::exception&) {
+    }
+  }
 
-bool Vantrel::CheckEula() { return true; }
+ private:
+  static void ShowPageView() { PageView::Instance().Show(); }
+  Vantrel& w_;
+  std::wstring SoundFile;  // handed to every PlaySound of the tick; the tick never reads it
+};
 
-void Vantrel::ShowQhelp() {}
+void Vantrel::Timer1_Timer() {
+  TickSide tick(*this);
+  RunTick(tick, browsers_);
+}
 
-void Vantrel::mnuWhat_Click() {}
+bool Vantrel::CheckEula() {
+  std::wstring flag = ReadRegString(HKEY_CURRENT_USER, kEulaKey, kEulaValue).value_or(L"");
+  if (flag == kEulaAccepted) return true;
+  Instance().Hide();
+  Eula::Instance().Show();
+  return false;
+}
+
+void Vantrel::ShowQhelp() {
+  // The instance exists from its first use on; Show loads it again after the user closed it.
+  Qhelp::Instance().Show();
+}
+
+void Vantrel::mnuWhat_Click() {
+  // The instance exists from its first use on; Show loads it again after the user closed it.
+  What::Instance().Show();
+}
 
 }  // namespace vantrel

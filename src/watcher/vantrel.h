@@ -4,6 +4,7 @@
 
 #include "framework/form.h"
 #include "framework/mm_control.h"
+#include "watcher/shell_scan.h"
 
 namespace vantrel {
 
@@ -40,11 +41,13 @@ class Vantrel : public Form {
   void mnuExit_Click();
   void Pausebtn_Click();
   void Timer1_Timer();
-  void TrimCaptures();
-  void ShowScriptPage();
   bool CheckEula();
   void ShowQhelp();
   void mnuWhat_Click();
+
+  class TickSide;
+  // OpenBrowsers and CurBrowser: the shell's collection and the window of the current walk.
+  ShellWindowsWalk browsers_;
 };
 
 }  // namespace vantrel
