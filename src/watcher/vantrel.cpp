@@ -139,6 +139,8 @@ void Vantrel::Pausebtn_Click() {
   }
 }
 
+namespace {
+
 // The hidden combo box Combo1 as the captured-address list.
 class ComboCaptureList : public CaptureList {
  public:
@@ -153,6 +155,8 @@ class ComboCaptureList : public CaptureList {
  private:
   ComboBox& combo_;
 };
+
+}  // namespace
 
 // What one tick reads from and does to the main window. The tick runs in resume-next mode: a
 // failing sound or capture step is dropped and the tick goes on.

@@ -38,7 +38,9 @@ HWND WaitForAgreement(const Process& p) {
   return harness::WaitForTopLevel(p.Id(), {L"Vantrel Eula", kFormClass, true}, kStartWaitMs);
 }
 
-HWND MainWindow(const Process& p) { return harness::FindTopLevel(p.Id(), {L"Vantrel", kFormClass}); }
+HWND MainWindow(const Process& p) {
+  return harness::FindTopLevel(p.Id(), {L"Vantrel", kFormClass});
+}
 
 std::vector<std::uint8_t> Utf16Bytes(const std::wstring& text) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -104,7 +106,9 @@ COLORREF ScreenPixel(HWND window, int x, int y) {
   return colour;
 }
 
-bool Checked(HWND button) { return harness::Send(button, BM_GETCHECK) == BST_CHECKED; }
+bool Checked(HWND button) {
+  return harness::Send(button, BM_GETCHECK) == BST_CHECKED;
+}
 
 HWND FocusOf(HWND window) {
   GUITHREADINFO info{};
@@ -336,7 +340,10 @@ TEST_F(Agreement, ClosingTheWindowActsAsIDisagree) {
   const Case cases[] = {
       {"WM_CLOSE", [](HWND w) { harness::PostClose(w); }},
       {"SC_CLOSE", [](HWND w) { PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-      {"Alt+F4", [](HWND) { PressKeys({VK_MENU, VK_F4}); }},
+      {"Alt+F4",
+       [](HWND) {
+         PressKeys({VK_MENU, VK_F4});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
