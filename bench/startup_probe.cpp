@@ -8,23 +8,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_clock.h"
 #include "framework/form.h"
 #include "harness.h"
 
 namespace {
 
 constexpr int kExitMenuId = vantrel::Form::kFirstMenuId + 2;
-
-double Seconds() {
-  static const LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 double Megabytes(SIZE_T bytes) {
   return static_cast<double>(bytes) / (1024.0 * 1024.0);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "fake_shell.h"
 #include "framework/com_ptr.h"
 #include "framework/mm_control.h"
@@ -147,26 +148,15 @@ class Baseline {
   ComPtr<IShellWindows> shell_;
 };
 
-double Now() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER t;
-  QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // Microseconds per call of `tick`, the best of a few rounds (the least disturbed by the rest of
 // the machine).
 template <class Tick>
 double MicrosPerTick(int ticks, Tick tick) {
   double best = 1e300;
   for (int round = 0; round < 5; ++round) {
-    const double start = Now();
+    const double start = Seconds();
     for (int i = 0; i < ticks; ++i) tick();
-    best = std::min(best, (Now() - start) * 1e6 / ticks);
+    best = std::min(best, (Seconds() - start) * 1e6 / ticks);
   }
   return best;
 }
@@ -210,16 +200,16 @@ void TimeSounds(int sounds) {
   try {
     device.SetCommand(L"Open");
     for (int i = 0; i < sounds; ++i) {
-      double t = Now();
+      double t = Seconds();
       device.SetCommand(L"Close");
-      close += Now() - t;
+      close += Seconds() - t;
       device.SetFileName(file);
-      t = Now();
+      t = Seconds();
       device.SetCommand(L"Open");
-      open += Now() - t;
-      t = Now();
+      open += Seconds() - t;
+      t = Seconds();
       device.SetCommand(L"Play");
-      play += Now() - t;
+      play += Seconds() - t;
     }
   } catch (const std::exception& e) {
     std::printf("sound not timed: %s\n", e.what());
