@@ -172,5 +172,20 @@ TEST_F(ScanTest, PauseQuitsNothingAndPlaysNothingUntilResumed) {
   EXPECT_GT(Quits("kept"), whilePaused);
 }
 
+TEST_F(ScanTest, PopupsCloseWhileTheAgreementWaits) {
+  // A first start: the agreement window is up and the main window is loaded but hidden.
+  ASSERT_TRUE(harness::reg::DeleteValue(L"Software\\Vantrel\\Eula", L"Eula"));
+  Script({Ordinary("page"), Popup("early")});
+  program_ = harness::StartVantrel();
+  ASSERT_TRUE(program_) << "CreateProcess failed: " << program_.StartError();
+  ASSERT_NE(harness::WaitForTopLevel(program_.Id(), {L"Vantrel Eula", L"VantrelForm", true},
+                                     kPatienceMs),
+            nullptr);
+  EXPECT_TRUE(WaitForQuits("early", 2));
+  EXPECT_EQ(Quits("page"), 0);
+  EXPECT_EQ(harness::FindTopLevel(program_.Id(), {L"Vantrel", L"VantrelForm", true}), nullptr)
+      << "the main window showed before the agreement was accepted";
+}
+
 }  // namespace
 }  // namespace scan_test

@@ -7,9 +7,6 @@ namespace scan_test {
 
 namespace {
 
-// Generous: a loaded machine under Wine can be slow, and no test here is about speed.
-constexpr DWORD kPatienceMs = 60000;
-
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& path) {
   std::vector<std::uint8_t> bytes;
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,

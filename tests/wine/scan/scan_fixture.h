@@ -15,6 +15,9 @@ namespace scan_test {
 
 using fake_shell::FakeWindow;
 
+// Generous: a loaded machine under Wine can be slow, and no test here is about speed.
+constexpr DWORD kPatienceMs = 60000;
+
 // A script-opened pop-up: no menu bar, its page's window has an opener object.
 FakeWindow Popup(const std::string& id);
 // A page the user opened: menu bar, HTML document, no opener.
