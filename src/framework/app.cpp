@@ -15,8 +15,12 @@ std::function<void()> g_endHook;
 UniqueKernelHandle g_singleCopyMutex;
 }  // namespace
 
-void Init(HINSTANCE instance) { g_instance = instance; }
-HINSTANCE Instance() { return g_instance ? g_instance : GetModuleHandleW(nullptr); }
+void Init(HINSTANCE instance) {
+  g_instance = instance;
+}
+HINSTANCE Instance() {
+  return g_instance ? g_instance : GetModuleHandleW(nullptr);
+}
 
 bool PrevInstance() {
   // The first copy creates and keeps the mutex for its whole life; any later copy finds it.
@@ -51,8 +55,12 @@ int Dpi() {
   return dpi > 0 ? dpi : 96;
 }
 
-int ScreenWidthTwips() { return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), Dpi()); }
-int ScreenHeightTwips() { return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), Dpi()); }
+int ScreenWidthTwips() {
+  return PixelsToTwips(GetSystemMetrics(SM_CXSCREEN), Dpi());
+}
+int ScreenHeightTwips() {
+  return PixelsToTwips(GetSystemMetrics(SM_CYSCREEN), Dpi());
+}
 
 int MsgBox(const std::wstring& text, UINT style, const std::wstring& title) {
   // Task-modal without an owner: every window of the program waits for the answer, while the
@@ -93,7 +101,9 @@ int RunMessageLoop() {
   End();
 }
 
-void SetEndHook(std::function<void()> hook) { g_endHook = std::move(hook); }
+void SetEndHook(std::function<void()> hook) {
+  g_endHook = std::move(hook);
+}
 
 void End() {
   if (g_endHook) {

@@ -15,12 +15,24 @@ std::wstring Control::Text() const {
   return text;
 }
 
-void Control::SetText(const std::wstring& text) { SetWindowTextW(hwnd_, text.c_str()); }
-bool Control::Enabled() const { return IsWindowEnabled(hwnd_) != FALSE; }
-void Control::SetEnabled(bool enabled) { EnableWindow(hwnd_, enabled ? TRUE : FALSE); }
-bool Control::Visible() const { return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
-void Control::SetVisible(bool visible) { ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
-void Control::SetFocus() { ::SetFocus(hwnd_); }
+void Control::SetText(const std::wstring& text) {
+  SetWindowTextW(hwnd_, text.c_str());
+}
+bool Control::Enabled() const {
+  return IsWindowEnabled(hwnd_) != FALSE;
+}
+void Control::SetEnabled(bool enabled) {
+  EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+}
+bool Control::Visible() const {
+  return (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+void Control::SetVisible(bool visible) {
+  ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+void Control::SetFocus() {
+  ::SetFocus(hwnd_);
+}
 
 void Control::SetSizeTwips(int width, int height) {
   int dpi = app::Dpi();
@@ -36,7 +48,8 @@ std::wstring ComboBox::List(int index) const {
   LRESULT n = SendMessageW(hwnd(), CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
   if (n == CB_ERR) return L"";
   std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  SendMessageW(hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  SendMessageW(hwnd(), CB_GETLBTEXT, static_cast<WPARAM>(index),
+               reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<size_t>(n));
   return text;
 }
@@ -56,8 +69,12 @@ bool ComboBox::SetListIndex(int index) {
   return true;
 }
 
-int ComboBox::ListIndex() const { return static_cast<int>(SendMessageW(hwnd(), CB_GETCURSEL, 0, 0)); }
-int ComboBox::TopIndex() const { return static_cast<int>(SendMessageW(hwnd(), CB_GETTOPINDEX, 0, 0)); }
+int ComboBox::ListIndex() const {
+  return static_cast<int>(SendMessageW(hwnd(), CB_GETCURSEL, 0, 0));
+}
+int ComboBox::TopIndex() const {
+  return static_cast<int>(SendMessageW(hwnd(), CB_GETTOPINDEX, 0, 0));
+}
 
 int ListView::AddRow(const std::wstring& text, LPARAM data) {
   LVITEMW item{};
@@ -65,7 +82,8 @@ int ListView::AddRow(const std::wstring& text, LPARAM data) {
   item.iItem = RowCount();
   item.pszText = const_cast<wchar_t*>(text.c_str());
   item.lParam = data;
-  return static_cast<int>(SendMessageW(hwnd(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  return static_cast<int>(
+      SendMessageW(hwnd(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
 int ListView::RowCount() const {
@@ -106,7 +124,9 @@ int ListView::SelectedRow() const {
       SendMessageW(hwnd(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 }
 
-void ListView::RemoveRow(int row) { SendMessageW(hwnd(), LVM_DELETEITEM, static_cast<WPARAM>(row), 0); }
+void ListView::RemoveRow(int row) {
+  SendMessageW(hwnd(), LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
+}
 
 void ListView::SetExtendedStyle(DWORD mask, DWORD style) {
   SendMessageW(hwnd(), LVM_SETEXTENDEDLISTVIEWSTYLE, mask, style);

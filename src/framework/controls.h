@@ -56,9 +56,9 @@ struct ControlDef {
   int tabIndex;
   uint32_t flags;
   FontSpec font;
-  uint32_t back;     // layout colour, or kDefaultColor
-  uint32_t fore;     // layout colour, or kDefaultColor
-  int resourceId;    // pictures: the bitmap resource
+  uint32_t back;   // layout colour, or kDefaultColor
+  uint32_t fore;   // layout colour, or kDefaultColor
+  int resourceId;  // pictures: the bitmap resource
   std::function<void()> onClick;
 };
 

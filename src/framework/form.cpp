@@ -119,12 +119,11 @@ void Form::Load() {
   // A borderless window at the default placement starts as an overlapped window, since only
   // those get a default position, and drops its frame right after.
   const bool defaultPlace = !spec_.centred;
-  DWORD createStyle = (spec_.border == Border::None && defaultPlace)
-                          ? (WS_OVERLAPPED | WS_CLIPCHILDREN)
-                          : style;
+  DWORD createStyle =
+      (spec_.border == Border::None && defaultPlace) ? (WS_OVERLAPPED | WS_CLIPCHILDREN) : style;
   hwnd_ = CreateWindowExW(exStyle, kFormClass, spec_.caption, createStyle,
-                          defaultPlace ? CW_USEDEFAULT : 0, defaultPlace ? CW_USEDEFAULT : 0, 100, 100,
-                          nullptr, bar, app::Instance(), this);
+                          defaultPlace ? CW_USEDEFAULT : 0, defaultPlace ? CW_USEDEFAULT : 0, 100,
+                          100, nullptr, bar, app::Instance(), this);
   if (!hwnd_) throw std::runtime_error("Cannot create the window");
   if (createStyle != style) {
     SetWindowLongPtrW(hwnd_, GWL_STYLE, style);
@@ -133,8 +132,8 @@ void Form::Load() {
   if (spec_.iconId) {
     const auto icon = MAKEINTRESOURCEW(spec_.iconId);
     bigIcon_ = static_cast<HICON>(LoadImageW(app::Instance(), icon, IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
-                                             LR_SHARED));
+                                             GetSystemMetrics(SM_CXICON),
+                                             GetSystemMetrics(SM_CYICON), LR_SHARED));
     smallIcon_ = static_cast<HICON>(LoadImageW(app::Instance(), icon, IMAGE_ICON,
                                                GetSystemMetrics(SM_CXSMICON),
                                                GetSystemMetrics(SM_CYSMICON), LR_SHARED));
@@ -142,8 +141,8 @@ void Form::Load() {
     SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
   }
   if (spec_.pictureId) {
-    picture_.Reset(LoadImageW(app::Instance(), MAKEINTRESOURCEW(spec_.pictureId), IMAGE_BITMAP, 0, 0,
-                              LR_CREATEDIBSECTION));
+    picture_.Reset(LoadImageW(app::Instance(), MAKEINTRESOURCEW(spec_.pictureId), IMAGE_BITMAP, 0,
+                              0, LR_CREATEDIBSECTION));
   }
   BrushFor(spec_.back, backBrush_);
 
@@ -211,9 +210,9 @@ void Form::CreateControl(Entry& entry, int id) {
     h += 200;  // the window of a combo box includes its dropped-down list
   }
   const wchar_t* text = d.kind == ControlKind::ListView ? L"" : d.text;
-  HWND child = CreateWindowExW(kc.exStyle, kc.cls, text, style, x, y, w, h, hwnd_,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app::Instance(),
-                               nullptr);
+  HWND child =
+      CreateWindowExW(kc.exStyle, kc.cls, text, style, x, y, w, h, hwnd_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app::Instance(), nullptr);
   if (!child) throw std::runtime_error("Cannot create a control");
   d.target->hwnd_ = child;
   d.target->name_ = d.name;
@@ -246,9 +245,13 @@ void Form::CreateControl(Entry& entry, int id) {
   }
 }
 
-void Form::PlaceMenus(MenuDef* defs, size_t count) { menus_.assign(defs, defs + count); }
+void Form::PlaceMenus(MenuDef* defs, size_t count) {
+  menus_.assign(defs, defs + count);
+}
 
-void Form::PlaceTimer(TimerDef def) { timers_.push_back(std::move(def)); }
+void Form::PlaceTimer(TimerDef def) {
+  timers_.push_back(std::move(def));
+}
 
 HFONT Form::FontFor(const FontSpec& requested) {
   FontSpec font = requested.face ? requested : spec_.font;
@@ -281,7 +284,9 @@ void Form::Hide() {
   if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
 }
 
-bool Form::Visible() const { return hwnd_ && IsWindowVisible(hwnd_); }
+bool Form::Visible() const {
+  return hwnd_ && IsWindowVisible(hwnd_);
+}
 
 void Form::Unload() {
   if (!hwnd_) return;
@@ -298,7 +303,9 @@ std::wstring Form::Caption() const {
   return text;
 }
 
-void Form::SetCaption(const std::wstring& caption) { SetWindowTextW(hwnd_, caption.c_str()); }
+void Form::SetCaption(const std::wstring& caption) {
+  SetWindowTextW(hwnd_, caption.c_str());
+}
 
 void Form::SetWidthTwips(int width) {
   RECT r;
@@ -335,7 +342,9 @@ Form::Entry* Form::FindControl(HWND child) {
 
 LRESULT Form::ColourControl(HDC dc, HWND child, UINT msg) {
   Entry* e = FindControl(child);
-  if (!e) return DefWindowProcW(hwnd_, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(child));
+  if (!e)
+    return DefWindowProcW(hwnd_, msg, reinterpret_cast<WPARAM>(dc),
+                          reinterpret_cast<LPARAM>(child));
   if (e->def.fore != kDefaultColor) SetTextColor(dc, ResolveColour(e->def.fore));
   if (e->def.flags & kTransparent) {
     SetBkMode(dc, TRANSPARENT);
@@ -423,8 +432,8 @@ LRESULT Form::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NEXTDLGCTL: {
       // A multi-line text box keeps Tab from the dialog navigation and asks its parent to move
       // the focus instead, as a dialog would.
-      HWND next = LOWORD(lp) ? reinterpret_cast<HWND>(wp)
-                             : GetNextDlgTabItem(hwnd_, GetFocus(), wp != 0);
+      HWND next =
+          LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd_, GetFocus(), wp != 0);
       if (next) ::SetFocus(next);
       return 0;
     }

@@ -85,9 +85,13 @@ class Form {
   virtual void Form_Unload() {}
 
   template <size_t N>
-  void Place(ControlDef (&defs)[N]) { PlaceControls(defs, N); }
+  void Place(ControlDef (&defs)[N]) {
+    PlaceControls(defs, N);
+  }
   template <size_t N>
-  void PlaceMenu(MenuDef (&defs)[N]) { PlaceMenus(defs, N); }
+  void PlaceMenu(MenuDef (&defs)[N]) {
+    PlaceMenus(defs, N);
+  }
   void PlaceTimer(TimerDef def);
 
  private:

@@ -13,9 +13,13 @@ int RoundedRatio(long long value, long long mul, long long div) {
 }
 }  // namespace
 
-int TwipsToPixels(int twips, int dpi) { return RoundedRatio(twips, dpi, kTwipsPerInch); }
+int TwipsToPixels(int twips, int dpi) {
+  return RoundedRatio(twips, dpi, kTwipsPerInch);
+}
 
-int PixelsToTwips(int pixels, int dpi) { return RoundedRatio(pixels, kTwipsPerInch, dpi); }
+int PixelsToTwips(int pixels, int dpi) {
+  return RoundedRatio(pixels, kTwipsPerInch, dpi);
+}
 
 int PointsToFontHeight(double points, int dpi) {
   return -static_cast<int>(std::lround(points * dpi / 72.0));

@@ -1,4 +1,5 @@
-// Unit and colour conversions of the window layouts: twips to pixels, and colour values as layouts write them.
+// Unit and colour conversions of the window layouts: twips to pixels, and colour values as layouts
+// write them.
 #pragma once
 #include <cstdint>
 

@@ -12,12 +12,14 @@ namespace {
 
 const FontSpec kOwn{};  // the form's font: no control sets one of its own
 
+// clang-format off
 const FormSpec kSpec{
     L"Vantrel Eula", 0x00800000, Border::FixedSingle,
     /*controlBox*/ false, /*minButton*/ false, /*maxButton*/ false,
     8550, 5100, /*centred*/ true, /*maximized*/ false, /*inTaskbar*/ true,
     /*iconId*/ 0, /*pictureId*/ 0, FontSpec{L"MS Sans Serif", 8.25, false},
 };
+// clang-format on
 
 }  // namespace
 
@@ -31,6 +33,7 @@ Eula::Eula() : Form(kSpec) {}
 void Eula::CreateControls() {
   constexpr uint32_t D = kDefaultColor;
   constexpr uint32_t kCaptionText = 0x80000009;
+  // clang-format off
   ControlDef layout[] = {
       // control, kind, name, text, left/top/width/height, tab, flags, font, back, fore, resource, click
       {&txtEULA, ControlKind::TextBox, L"txtEULA", L"", {600, 240, 7575, 3735}, 0,
@@ -45,6 +48,7 @@ void Eula::CreateControls() {
       {&Command2, ControlKind::Button, L"Command2", L"I Disagree", {6600, 4320, 1000, 400}, 4, 0,
        kOwn, D, D, 0, [this] { Command2_Click(); }},
   };
+  // clang-format on
   Place(layout);
   txtEULA.SetText(app::ResourceText(IDR_EULA_TEXT));
 }
@@ -65,8 +69,12 @@ void Eula::Command1_Click() {
 }
 
 // "I Disagree": ends at once; the end hook takes the tray icon away, nothing else runs.
-void Eula::Command2_Click() { app::End(); }
+void Eula::Command2_Click() {
+  app::End();
+}
 
-void Eula::Option1_Click() { Command1.SetEnabled(true); }
+void Eula::Option1_Click() {
+  Command1.SetEnabled(true);
+}
 
 }  // namespace vantrel

@@ -12,12 +12,14 @@ namespace vantrel {
 
 namespace {
 
+// clang-format off
 const FormSpec kSpec{
     L"", 0x80000009, Border::Sizable,
     /*controlBox*/ true, /*minButton*/ true, /*maxButton*/ true,
     9555, 6570, /*centred*/ true, /*maximized*/ true, /*inTaskbar*/ true,
     /*iconId*/ 0, /*pictureId*/ 0, FontSpec{L"MS Sans Serif", 8.25, false},
 };
+// clang-format on
 
 // WebBrowser1 in the layout: left, top, width, height in twips.
 constexpr TwipsRect kBrowserPlace{120, 120, 9405, 6285};
@@ -59,7 +61,9 @@ void PageView::Form_Load() {
   SetCaption(address);
 }
 
-void PageView::Form_Unload() { WebBrowser1.Destroy(); }
+void PageView::Form_Unload() {
+  WebBrowser1.Destroy();
+}
 
 void PageView::SetBrowserHeightTwips(int height) {
   browserBounds_.bottom = browserBounds_.top + TwipsToPixels(height, app::Dpi());

@@ -9,7 +9,8 @@ namespace vantrel {
 namespace {
 
 // The default interface of an HTML document: answering to it is the scan's type test.
-const IID kDispHtmlDocument = {0x3050F55F, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
+const IID kDispHtmlDocument = {
+    0x3050F55F, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 
 class Bstr {
  public:
@@ -100,13 +101,14 @@ Read<bool> ShellBrowser::OpenerIsObject() {
   return type == VT_DISPATCH || type == VT_UNKNOWN;
 }
 
-bool ShellBrowser::Quit() { return browser_ && SUCCEEDED(browser_->Quit()); }
+bool ShellBrowser::Quit() {
+  return browser_ && SUCCEEDED(browser_->Quit());
+}
 
 bool ShellWindowsWalk::Start() {
   walk_.Reset();
-  if (!OpenBrowsers &&
-      FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
-                              OpenBrowsers.PutVoid()))) {
+  if (!OpenBrowsers && FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL,
+                                               IID_IShellWindows, OpenBrowsers.PutVoid()))) {
     return false;
   }
   ComPtr<IUnknown> enumerator;

@@ -23,16 +23,18 @@ const FontSpec kFormFont{L"MS Sans Serif", 8.25, false};
 const FontSpec kBold{L"MS Sans Serif", 8.25, true};
 const FontSpec kOwn{};  // the form's font
 
+// clang-format off
 const FormSpec kSpec{
     L"Vantrel", 0x00FFFFFF, Border::Sizable,
     /*controlBox*/ true, /*minButton*/ true, /*maxButton*/ false,
     9645, 5715, /*centred*/ true, /*maximized*/ false, /*inTaskbar*/ true,
     IDI_VANTREL, IDB_BACKGROUND, kFormFont,
 };
+// clang-format on
 
 const wchar_t* const kSoundChoices[] = {
-    L" Silent",  L" Aircrash",   L" Beep",   L" Candrop", L" Giggle", L" Gunshot",
-    L" Jackhammer", L" Juiced", L" Punch", L" Scream",  L" Whitenoise",
+    L" Silent",     L" Aircrash", L" Beep",  L" Candrop", L" Giggle",     L" Gunshot",
+    L" Jackhammer", L" Juiced",   L" Punch", L" Scream",  L" Whitenoise",
 };
 
 }  // namespace
@@ -46,6 +48,7 @@ Vantrel::Vantrel() : Form(kSpec) {}
 
 void Vantrel::CreateControls() {
   constexpr uint32_t D = kDefaultColor;
+  // clang-format off
   ControlDef layout[] = {
       // control, kind, name, text, left/top/width/height, tab, flags, font, back, fore, resource, click
       {&Option1, ControlKind::OptionButton, L"Option1", L"Option1", {1080, 4440, 255, 255}, 2,
@@ -71,14 +74,17 @@ void Vantrel::CreateControls() {
       {&Label1, ControlKind::Label, L"Label1", L"Trusted Sites List", {1800, 840, 2295, 255}, 5,
        kHidden | kTransparent, FontSpec{L"MS Sans Serif", 9.75, true}, D, 0x8000000E, 0, {}},
   };
+  // clang-format on
   Place(layout);
   for (const wchar_t* choice : kSoundChoices) Combo2.AddItem(choice);
 
+  // clang-format off
   MenuDef menu[] = {
       {L"mnuInfo", L"Info", 0, {}},
       {L"mnuWhat", L"Whats This?", 1, [this] { mnuWhat_Click(); }},
       {L"mnuExit", L"Exit", 1, [this] { mnuExit_Click(); }},
   };
+  // clang-format on
   PlaceMenu(menu);
   PlaceTimer({L"Timer1", 10, [this] { Timer1_Timer(); }});
 }
@@ -121,13 +127,17 @@ void Vantrel::FreesiteLoad() {}
 
 void Vantrel::httpremove_Click() {}
 
-void Vantrel::mnuExit_Click() { app::End(); }
+void Vantrel::mnuExit_Click() {
+  app::End();
+}
 
 void Vantrel::PlaySound(SoundDevice& objMMControl, std::wstring& strfilename) {
   PlaySoundSteps(Combo2.Text(), app::Path(), objMMControl, strfilename);
 }
 
-void Vantrel::Freesite_Click() { trust::Instance().Show(); }
+void Vantrel::Freesite_Click() {
+  trust::Instance().Show();
+}
 
 void Vantrel::Pausebtn_Click() {
   if (Pausebtn.Text() == L"Pause") {
