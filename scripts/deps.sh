@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, skipping those already present.
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-14-dev googletest libgtest-dev python3
-          g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-utils xdotool imagemagick)
+packages=(cmake make g++ googletest libgtest-dev python3
+          g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xdotool imagemagick)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
