@@ -7,7 +7,7 @@
 namespace fake_shell {
 namespace {
 
-class BrowserWindow final : public IWebBrowser2, public Counted {
+class BrowserWindow final : public VtableDispatch<IWebBrowser2>, public Counted {
  public:
   BrowserWindow(std::shared_ptr<ShellState> state, std::shared_ptr<WindowRecord> window)
       : state_(std::move(state)), window_(std::move(window)) {}
@@ -57,20 +57,6 @@ class BrowserWindow final : public IWebBrowser2, public Counted {
     state_->Remove(*window_);
     if (window_->spec.quit == QuitEffect::kFail) window_->dead = true;
     return S_OK;
-  }
-
-  // IDispatch: the program binds to the vtable, so no names are offered.
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                      UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
   }
 
   // IWebBrowser

@@ -62,6 +62,24 @@ class Counted {
   LONG refs_ = 1;
 };
 
+// IDispatch of an object the program binds to through its vtable: no names, no type information.
+template <class Interface>
+class VtableDispatch : public Interface {
+ public:
+  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+    if (count) *count = 0;
+    return S_OK;
+  }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return DISP_E_UNKNOWNNAME;
+  }
+  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                      UINT*) override {
+    return DISP_E_MEMBERNOTFOUND;
+  }
+};
+
 enum class PageRole { kDocument, kParentWindow, kOpener };
 
 // New objects with one reference each, owned by the caller.

@@ -58,7 +58,7 @@ class WindowEnum final : public IEnumVARIANT, public Counted {
   size_t next_;
 };
 
-class ShellWindows final : public IShellWindows, public Counted {
+class ShellWindows final : public VtableDispatch<IShellWindows>, public Counted {
  public:
   explicit ShellWindows(std::shared_ptr<ShellState> state) : state_(std::move(state)) {}
 
@@ -100,19 +100,6 @@ class ShellWindows final : public IShellWindows, public Counted {
     if (state_->Flags().failNewEnum) return E_FAIL;
     *out = static_cast<IEnumVARIANT*>(new WindowEnum(state_, state_->Windows()));
     return S_OK;
-  }
-
-  STDMETHODIMP GetTypeInfoCount(UINT* count) override {
-    if (count) *count = 0;
-    return S_OK;
-  }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                      UINT*) override {
-    return DISP_E_MEMBERNOTFOUND;
   }
 
   STDMETHODIMP Register(IDispatch*, LONG, int, LONG*) override { return E_NOTIMPL; }
