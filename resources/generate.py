@@ -401,9 +401,7 @@ EULA = [
     "opened, and windows that it recognises as advertisements. After each window it closes it can "
     "play a sound effect that you choose in its main window, or stay silent. You can pause the "
     "watch with the \"Pause\" button, or let one wanted pop-up through by holding down the Shift "
-    "key while it opens. Vantrel also keeps a list of approved site addresses. Vantrel cannot "
-    "know which windows you want to see; it may close a window that you wanted, and it may miss a "
-    "window that you did not want.",
+    "key while it opens. Vantrel also keeps a list of approved site addresses.",
     "Only one copy of Vantrel runs at a time, and while it runs its icon stays in the "
     "notification area of the taskbar. The approved site list is kept for your own reference: the "
     "watch does not consult it when it decides which windows to close. Closing the main window of "
@@ -424,7 +422,9 @@ EULA = [
     "may not present a changed copy of the Software as the work of the authors.",
     "",
     "4. YOUR INFORMATION",
-    "Vantrel collects no personal information and sends nothing over any network. It reads the "
+    "Vantrel collects no personal information and sends none to anyone at all. Its page viewer "
+    "opens an address captured during a pause, and so your computer fetches that page over the "
+    "network, as any web browser would. It reads the "
     "title, the address and a few properties of the open browser windows only to decide whether "
     "to close them, and it keeps none of them after the program ends. It stores two kinds of "
     "entries in the registry of the current user, below the key Software\\Vantrel: the record "

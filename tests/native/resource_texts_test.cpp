@@ -112,6 +112,9 @@ TEST(AgreementText, HasExactLengthAndNamesTheWindowsChoices) {
   EXPECT_NE(std::string::npos, text.find("\"I have read the agreement and approve.\""));
   EXPECT_NE(std::string::npos, text.find("\"I Agree\""));
   EXPECT_NE(std::string::npos, text.find("\"I Disagree\""));
+  // The page viewer fetches the address it opens: the agreement must say so, not deny it.
+  EXPECT_EQ(std::string::npos, text.find("nothing over any network"));
+  EXPECT_NE(std::string::npos, text.find("page viewer"));
 }
 
 TEST(AboutText, FollowsTheAboutWindowLayout) {
