@@ -15,6 +15,7 @@
 
 #include "bench_clock.h"
 #include "fake_shell.h"
+#include "framework/app.h"
 #include "framework/com_ptr.h"
 #include "framework/mm_control.h"
 #include "watcher/scan_rules.h"
@@ -211,8 +212,8 @@ void TimeSounds(int sounds) {
       device.SetCommand(L"Play");
       play += Seconds() - t;
     }
-  } catch (const std::exception& e) {
-    std::printf("sound not timed: %s\n", e.what());
+  } catch (const vantrel::app::Error& e) {
+    std::printf("sound not timed: %ls\n", e.Message().c_str());
     return;
   }
   auto ms = [&](double s) { return s * 1000 / sounds; };

@@ -92,6 +92,7 @@ void DoEvents() {
       return;
     }
     Dispatch(msg);
+    if (msg.message == WM_TIMER) return;
   }
 }
 
@@ -105,13 +106,13 @@ void SetEndHook(std::function<void()> hook) {
   g_endHook = std::move(hook);
 }
 
-void End() {
+void End(UINT exitCode) {
   if (g_endHook) {
     auto hook = std::move(g_endHook);
     g_endHook = nullptr;
     hook();
   }
-  ExitProcess(0);
+  ExitProcess(exitCode);
 }
 
 std::wstring Widen(const char* text) {
@@ -137,12 +138,14 @@ std::wstring ResourceText(int id) {
 
 void FailAndEnd(const std::wstring& message) {
   MessageBoxW(nullptr, message.c_str(), kTitle, MB_OK | MB_ICONERROR | MB_TASKMODAL);
-  End();
+  End(kErrorExitCode);
 }
 
 void RunHandler(const std::function<void()>& handler) {
   try {
     handler();
+  } catch (const Error& e) {
+    FailAndEnd(e.Message());
   } catch (const std::exception& e) {
     FailAndEnd(Widen(e.what()));
   } catch (...) {

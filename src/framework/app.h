@@ -3,10 +3,23 @@
 #pragma once
 #include <windows.h>
 
+#include <exception>
 #include <functional>
 #include <string>
 
 namespace vantrel::app {
+
+// An error that reaches the top of a handler with its text kept wide all the way to the message
+// that shows it, so no letter is lost to a code-page round trip.
+class Error : public std::exception {
+ public:
+  explicit Error(std::wstring message) : message_(std::move(message)) {}
+  const std::wstring& Message() const { return message_; }
+  const char* what() const noexcept override { return "vantrel::app::Error"; }
+
+ private:
+  std::wstring message_;
+};
 
 constexpr wchar_t kTitle[] = L"Vantrel";
 
@@ -27,7 +40,9 @@ int ScreenHeightTwips();
 // Returns the pressed button's code (IDYES = 6, IDNO = 7, ...).
 int MsgBox(const std::wstring& text, UINT style = MB_OK, const std::wstring& title = L"");
 
-// Processes the messages already waiting in the thread's queue once, then returns.
+// One pass over the messages waiting in the thread's queue, then returns. A timer message comes
+// only once nothing else waits, so the pass ends after the first one: a tick that outlasts the
+// timer's interval would otherwise find the next one due and keep the caller from going on.
 void DoEvents();
 
 // Runs the message loop; never returns normally, the program ends through End().
@@ -37,10 +52,13 @@ int RunMessageLoop();
 void SetEndHook(std::function<void()> hook);
 
 // Ends the program at once: no further handler runs and no window is asked.
-[[noreturn]] void End();
+[[noreturn]] void End(UINT exitCode = 0);
+
+// The exit code of a program ended by an error.
+constexpr UINT kErrorExitCode = 1;
 
 // The top of every handler: an error that reaches it is shown under the program's title, then the
-// program ends.
+// program ends with kErrorExitCode, so whoever started it learns that it failed.
 void RunHandler(const std::function<void()>& handler);
 [[noreturn]] void FailAndEnd(const std::wstring& message);
 

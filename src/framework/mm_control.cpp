@@ -1,7 +1,11 @@
 // The multimedia control over mciSendCommandW (see mm_control.h).
 #include "framework/mm_control.h"
 
-#include <stdexcept>
+#include <mmsystem.h>
+
+#include <string>
+
+#include "framework/app.h"
 
 namespace vantrel {
 namespace {
@@ -11,21 +15,13 @@ bool SameCommand(const std::wstring& given, const wchar_t* name) {
          CSTR_EQUAL;
 }
 
-std::string Utf8(const wchar_t* text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return std::string();
-  std::string out(size, '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], size, nullptr, nullptr);
-  out.resize(size - 1);
-  return out;
-}
-
-void ThrowOnError(MCIERROR error, const char* command) {
+// The device's own text, in the user's language, as the system gives it.
+void ThrowOnError(MCIERROR error, const wchar_t* command) {
   if (error == 0) return;
   wchar_t text[MAXERRORLENGTH] = {};
   if (!mciGetErrorStringW(error, text, MAXERRORLENGTH)) text[0] = L'\0';
-  throw std::runtime_error(std::string("MCI ") + command + ": " + Utf8(text) + " (error " +
-                           std::to_string(error) + ")");
+  throw app::Error(std::wstring(L"MCI ") + command + L": " + text + L" (error " +
+                   std::to_wstring(error) + L")");
 }
 
 }  // namespace
@@ -47,7 +43,7 @@ void MMControl::SetCommand(const std::wstring& command) {
   } else if (SameCommand(command, L"Play")) {
     Play(flags);
   } else {
-    throw std::runtime_error("MCI command not supported: " + Utf8(command.c_str()));
+    throw app::Error(L"MCI command not supported: " + command);
   }
 }
 
@@ -66,7 +62,7 @@ void MMControl::Open(DWORD flags) {
     flags |= MCI_OPEN_ELEMENT;
   }
   if (shareable_) flags |= MCI_OPEN_SHAREABLE;
-  ThrowOnError(mciSendCommandW(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&parms)), "Open");
+  ThrowOnError(mciSendCommandW(0, MCI_OPEN, flags, reinterpret_cast<DWORD_PTR>(&parms)), L"Open");
   deviceId_ = parms.wDeviceID;
 }
 
@@ -77,7 +73,8 @@ void MMControl::Close(DWORD flags) {
   // The id is gone either way: a device that failed to close is no use to a later command.
   const MCIDEVICEID id = deviceId_;
   deviceId_ = 0;
-  ThrowOnError(mciSendCommandW(id, MCI_CLOSE, flags, reinterpret_cast<DWORD_PTR>(&parms)), "Close");
+  ThrowOnError(mciSendCommandW(id, MCI_CLOSE, flags, reinterpret_cast<DWORD_PTR>(&parms)),
+               L"Close");
 }
 
 void MMControl::Play(DWORD flags) {
@@ -86,7 +83,7 @@ void MMControl::Play(DWORD flags) {
   parms.dwFrom = 0;  // from the start, also after an earlier play
   ThrowOnError(
       mciSendCommandW(deviceId_, MCI_PLAY, flags | MCI_FROM, reinterpret_cast<DWORD_PTR>(&parms)),
-      "Play");
+      L"Play");
 }
 
 }  // namespace vantrel

@@ -2,7 +2,6 @@
 // where setting Command carries the command out at once, as the classic control does.
 #pragma once
 #include <windows.h>
-#include <mmsystem.h>
 
 #include <string>
 
@@ -26,12 +25,14 @@ class MMControl : public SoundDevice {
   void SetWait(bool wait) { wait_ = wait; }
   void SetNotifyWindow(HWND window) { notifyWindow_ = window; }
 
-  // "Open", "Close" or "Play" (any case). A command the device refuses throws
-  // std::runtime_error with the MCI error text; "Close" of a closed device does nothing.
+  // "Open", "Close" or "Play" (any case). A command the device refuses throws app::Error with the
+  // MCI error text; "Close" of a closed device does nothing.
   void SetCommand(const std::wstring& command) override;
 
-  // The open device, 0 while closed.
-  MCIDEVICEID DeviceId() const { return deviceId_; }
+  // The open device (an MCIDEVICEID), 0 while closed. <mmsystem.h> stays out of this header: it
+  // defines PlaySound as PlaySoundW, which would rename the main window's PlaySound in every unit
+  // that sees it.
+  UINT DeviceId() const { return deviceId_; }
 
  private:
   void Open(DWORD flags);
@@ -44,7 +45,7 @@ class MMControl : public SoundDevice {
   bool notify_ = false;
   bool wait_ = false;
   HWND notifyWindow_ = nullptr;
-  MCIDEVICEID deviceId_ = 0;
+  UINT deviceId_ = 0;
 };
 
 }  // namespace vantrel

@@ -15,6 +15,12 @@
 #include "watcher/sound_table.h"
 #include "watcher/what.h"
 
+// <mmsystem.h> defines PlaySound as PlaySoundW. Seen here it would name the main window's and the
+// tick's PlaySound differently from the units that do not see it: one class, two definitions.
+#ifdef PlaySound
+#error "<mmsystem.h> reaches the main window's headers; keep it in the .cpp files that need it"
+#endif
+
 namespace vantrel {
 
 namespace {

@@ -103,7 +103,8 @@ make_template() {
   # An empty HOME keeps the prefix's user folders real folders, not links into someone's home.
   (
     export WINEPREFIX=$dir HOME=$home TMPDIR=$home WINEDEBUG=-all
-    unset DISPLAY WAYLAND_DISPLAY
+    # One template for every run, whatever language the run that happens to build it is set to.
+    unset DISPLAY WAYLAND_DISPLAY LANG LANGUAGE LC_ALL LC_MESSAGES LC_CTYPE
     "$wine_loader" wineboot -i
     "$wine_loader" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f
     # A crash prints a backtrace and ends the program instead of waiting for a click on a dialog.

@@ -32,6 +32,7 @@ TEST(ErrorPath, ShowsTheErrorUnderTheProgramsTitleThenEndsWithoutLeavingTheTrayI
   ASSERT_TRUE(harness::PressDialogButton(box, L"OK"));
   ASSERT_TRUE(probe.WaitForExit(kPatienceMs)) << "the program did not end after the error";
   EXPECT_NE(probe.ExitCode(), 3u) << "the program went on after the failing handler";
+  EXPECT_NE(probe.ExitCode(), 0u) << "the error ended the program as a success";
   EXPECT_TRUE(harness::WaitUntil(
       [&] { return spy.RecordsOf(probe.Id(), NIM_DELETE).size() == 1; }, kPatienceMs))
       << "the tray icon was not removed";

@@ -1,10 +1,14 @@
 // The main window of the real program: its layout as another process sees it, the single tray
-// icon, the second start, and every way out (close question, end of session, menu item "Exit").
+// icon, the second start, every way out (close question, end of session, menu item "Exit"), and a
+// start-up that fails.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -249,6 +253,48 @@ TEST_F(MainWindow, ExitMenuItemEndsAtOnceRemovingTheTrayIconFirst) {
   ASSERT_TRUE(program_.WaitForExit(kPatienceMs)) << "Exit did not end the program";
   EXPECT_EQ(program_.ExitCode(), 0u);
   ExpectTrayIconRemoved();
+}
+
+// Start-up opens the sound device as wave audio without a file, before the tray icon and the
+// window. With the wave-audio driver gone from this prefix that "Open" fails: start-up ends there
+// with the device's own message under the program's title and an exit code that says it failed.
+// This test runs in French (LC_ALL, see CMakeLists.txt), so the message has letters beyond ASCII.
+TEST(StartUp, ASoundDeviceThatCannotOpenEndsTheProgramWithTheDevicesMessage) {
+  ASSERT_TRUE(harness::reg::SetString(L"Software\\Vantrel\\Eula", L"Eula", L"^"));
+  HKEY drivers = nullptr;
+  ASSERT_EQ(
+      RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows NT\\CurrentVersion\\MCI32",
+                    0, KEY_SET_VALUE, &drivers),
+      ERROR_SUCCESS);
+  RegDeleteValueW(drivers, L"WaveAudio");
+  RegCloseKey(drivers);
+  WritePrivateProfileStringW(L"mci", L"waveaudio", nullptr, L"system.ini");
+
+  // The same open here gives the error and its text in this run's language.
+  MCI_OPEN_PARMSW open{};
+  open.lpstrDeviceType = L"WaveAudio";
+  const MCIERROR error =
+      mciSendCommandW(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_WAIT, reinterpret_cast<DWORD_PTR>(&open));
+  ASSERT_NE(error, 0u) << "wave audio still opens";
+  wchar_t text[MAXERRORLENGTH] = {};
+  ASSERT_TRUE(mciGetErrorStringW(error, text, MAXERRORLENGTH));
+  const std::wstring deviceText = text;
+  ASSERT_TRUE(std::any_of(deviceText.begin(), deviceText.end(), [](wchar_t c) { return c > 0x7F; }))
+      << "not a French run: " << harness::Narrow(deviceText);
+
+  harness::TraySpy spy;
+  Process p = harness::StartVantrel();
+  ASSERT_TRUE(p) << "CreateProcess failed: " << p.StartError();
+  HWND box = harness::WaitForMessageBox(p.Id(), L"Vantrel", kPatienceMs);
+  ASSERT_NE(box, nullptr) << "no message";
+  const harness::MessageBoxInfo info = harness::ReadMessageBox(box);
+  EXPECT_NE(info.text.find(deviceText), std::wstring::npos) << harness::Narrow(info.text);
+  EXPECT_EQ(harness::FindTopLevel(p.Id(), kMainWindow), nullptr);
+  EXPECT_TRUE(spy.RecordsOf(p.Id()).empty()) << "the tray icon comes after the sound device";
+
+  ASSERT_TRUE(harness::PressDialogButton(box, L"OK"));
+  ASSERT_TRUE(p.WaitForExit(kPatienceMs));
+  EXPECT_NE(p.ExitCode(), 0u) << "a start-up that failed ended as a success";
 }
 
 }  // namespace

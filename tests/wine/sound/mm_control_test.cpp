@@ -2,6 +2,8 @@
 // output (VANTREL_SOUND_OUT, the raw file the run's default audio device writes).
 #include "framework/mm_control.h"
 
+#include <mmsystem.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "framework/app.h"
 
 namespace vantrel {
 namespace {
@@ -194,20 +198,20 @@ TEST_F(SoundDeviceTest, RefusedCommandsThrowWithTheMciText) {
   try {
     device.SetCommand(L"Open");
     ADD_FAILURE() << "Open of a missing file did not throw";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Open"), std::string::npos) << e.what();
+  } catch (const app::Error& e) {
+    EXPECT_NE(e.Message().find(L"Open"), std::wstring::npos);
   }
   EXPECT_EQ(device.DeviceId(), 0u);
-  EXPECT_THROW(device.SetCommand(L"Play"), std::runtime_error);  // nothing is open
+  EXPECT_THROW(device.SetCommand(L"Play"), app::Error);  // nothing is open
   EXPECT_NO_THROW(device.SetCommand(L"Close"));
 
   // Not a wave file at all.
   const std::wstring junk = Wave(L"vantrel-junk.wav", {});
   std::ofstream(std::filesystem::path(junk), std::ios::binary) << "not a wave file";
   device.SetFileName(junk);
-  EXPECT_THROW(device.SetCommand(L"Open"), std::runtime_error);
+  EXPECT_THROW(device.SetCommand(L"Open"), app::Error);
 
-  EXPECT_THROW(device.SetCommand(L"Eject"), std::runtime_error);
+  EXPECT_THROW(device.SetCommand(L"Eject"), app::Error);
 }
 
 TEST_F(SoundDeviceTest, OpenAgainReplacesTheOpenDevice) {
