@@ -178,13 +178,45 @@ TEST_F(ScanTest, PopupsCloseWhileTheAgreementWaits) {
   Script({Ordinary("page"), Popup("early")});
   program_ = harness::StartVantrel();
   ASSERT_TRUE(program_) << "CreateProcess failed: " << program_.StartError();
-  ASSERT_NE(harness::WaitForTopLevel(program_.Id(), {L"Vantrel Eula", L"VantrelForm", true},
-                                     kPatienceMs),
-            nullptr);
+  ASSERT_NE(
+      harness::WaitForTopLevel(program_.Id(), {L"Vantrel Eula", L"VantrelForm", true}, kPatienceMs),
+      nullptr);
   EXPECT_TRUE(WaitForQuits("early", 2));
   EXPECT_EQ(Quits("page"), 0);
   EXPECT_EQ(harness::FindTopLevel(program_.Id(), {L"Vantrel", L"VantrelForm", true}), nullptr)
       << "the main window showed before the agreement was accepted";
+}
+
+TEST_F(ScanTest, TheAgreementGoesOnWhilePopupsKeepComing) {
+  // A pop-up that comes back after every Quit, each close with a sound: every tick then outlasts
+  // the timer's interval. "I Agree" lets pending events run once and must still go on.
+  ASSERT_TRUE(harness::reg::DeleteValue(L"Software\\Vantrel\\Eula", L"Eula"));
+  Script({Change(Popup("recurring"), [](FakeWindow& w) { w.quit = QuitEffect::kKeep; })});
+  program_ = harness::StartVantrel();
+  ASSERT_TRUE(program_) << "CreateProcess failed: " << program_.StartError();
+  HWND eula =
+      harness::WaitForTopLevel(program_.Id(), {L"Vantrel Eula", L"VantrelForm", true}, kPatienceMs);
+  ASSERT_NE(eula, nullptr);
+  HWND hiddenMain = harness::FindTopLevel(program_.Id(), {L"Vantrel", L"VantrelForm", false});
+  ASSERT_NE(hiddenMain, nullptr);
+  combo2_ = harness::FindChild(hiddenMain, L" Select Sound Options", L"ComboBox");
+  ASSERT_NE(combo2_, nullptr);
+  SelectSound(L" Beep");
+  sound_.Clear();
+  ASSERT_TRUE(sound_.WaitFor(WavePcm(L"beep.wav")))
+      << "the pop-up is not being closed with a sound";
+
+  ASSERT_TRUE(harness::Click(harness::FindChild(eula, L"Option1", L"Button")));
+  HWND agree = harness::FindChild(eula, L"I Agree", L"Button");
+  ASSERT_TRUE(harness::WaitUntil([&] { return harness::Enabled(agree); }, kPatienceMs));
+  ASSERT_TRUE(harness::Click(agree));
+  EXPECT_NE(
+      harness::WaitForTopLevel(program_.Id(), {L"Vantrel", L"VantrelForm", true}, kPatienceMs),
+      nullptr)
+      << "the main window did not come";
+  EXPECT_TRUE(harness::WaitUntil([&] { return !IsWindow(eula); }, kPatienceMs));
+  const int quits = Quits("recurring");
+  EXPECT_TRUE(WaitForQuits("recurring", quits + 2)) << "the scan stopped";
 }
 
 }  // namespace
