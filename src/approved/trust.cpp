@@ -26,6 +26,10 @@ const FormSpec kSpec{
 };
 // clang-format on
 
+// The slot a row stands for. A row loaded blank for a free slot stands for none once "Add" has
+// filled that slot: the new address has its own row, and removing the old one deletes nothing.
+constexpr LPARAM kNoSlot = -1;
+
 std::wstring ReadSlot(int n) {
   return ReadRegString(HKEY_CURRENT_USER, SlotKey(n), kSlotValueName).value_or(L"");
 }
@@ -115,6 +119,9 @@ void trust::Command1_Click() {
   }
   // The slot is written first; a row shows only an address that was really stored.
   if (result.outcome == AddOutcome::Stored) {
+    for (int row = 0; row < ListView1.RowCount(); ++row) {
+      if (ListView1.RowData(row) == result.slot) ListView1.SetRowData(row, kNoSlot);
+    }
     ListView1.AddRow(address, result.slot);
   } else if (result.outcome == AddOutcome::WriteFailed) {
     app::MsgBox(L"The address could not be stored.", MB_OK | MB_ICONEXCLAMATION);
@@ -128,8 +135,9 @@ void trust::Command2_Click() {
   // Nothing is selected: no slot to take, nothing to remove.
   if (row < 0) return;
   // The row's own slot, not its position: positions shift after removals and adds.
-  const int slot = static_cast<int>(ListView1.RowData(row));
-  DeleteRegValue(HKEY_CURRENT_USER, SlotKey(slot), kSlotValueName);
+  const LPARAM slot = ListView1.RowData(row);
+  if (slot != kNoSlot)
+    DeleteRegValue(HKEY_CURRENT_USER, SlotKey(static_cast<int>(slot)), kSlotValueName);
   DumpBox();
 }
 

@@ -115,6 +115,14 @@ LPARAM ListView::RowData(int row) const {
   return item.lParam;
 }
 
+void ListView::SetRowData(int row, LPARAM data) {
+  LVITEMW item{};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  item.lParam = data;
+  SendMessageW(hwnd(), LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 bool ListView::RowSelected(int row) const {
   return SendMessageW(hwnd(), LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0;
 }

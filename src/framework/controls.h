@@ -106,6 +106,7 @@ class ListView : public Control {
   int RowCount() const;
   std::wstring RowText(int row) const;  // rows counted from 0
   LPARAM RowData(int row) const;
+  void SetRowData(int row, LPARAM data);
   bool RowSelected(int row) const;
   int SelectedRow() const;  // -1: none
   void RemoveRow(int row);

@@ -219,6 +219,9 @@ void Form::CreateControl(Entry& entry, int id) {
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(d.font)), FALSE);
 
   if ((d.kind == ControlKind::ComboDropDown) && d.text[0]) SetWindowTextW(child, d.text);
+  // A text box takes any length; an edit control would stop what is typed or pasted at 30,000
+  // characters without a word.
+  if (d.kind == ControlKind::TextBox) SendMessageW(child, EM_SETLIMITTEXT, 0, 0);
   if (d.back != kDefaultColor) BrushFor(d.back, entry.brush);
   if ((d.flags & kSelected) &&
       (d.kind == ControlKind::OptionButton || d.kind == ControlKind::CheckBox)) {

@@ -339,6 +339,50 @@ TEST_F(TrustWindow, RemoveDeletesTheSelectedRowsOwnSlotAfterRowsHaveMoved) {
   EXPECT_FALSE(harness::reg::Read(SlotKey(1), kValue).has_value());
 }
 
+TEST_F(TrustWindow, RemovingTheBlankRowOfASlotThatAddFilledKeepsTheAddress) {
+  ASSERT_TRUE(SetSlot(0, L"s0"));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const std::wstring kept = L"http://kept.example/";
+  ASSERT_NO_FATAL_FAILURE(Add(kept, kSlots + 1));
+  ASSERT_EQ(SlotText(1), kept);
+
+  // Row 2 was loaded blank for slot 1, which "Add" has filled since: it stands for nothing now.
+  ASSERT_NO_FATAL_FAILURE(RemoveRow(1));
+  EXPECT_EQ(SlotText(1), kept) << "removing the old blank row deleted the address";
+  std::vector<std::wstring> rows(kSlots - 1, L"");
+  rows[0] = L"s0";
+  rows.push_back(kept);
+  EXPECT_EQ(Rows(), rows);
+
+  // The row "Add" appended is the one that stands for slot 1.
+  ASSERT_NO_FATAL_FAILURE(RemoveRow(kSlots - 1));
+  EXPECT_EQ(SlotText(1), L"");
+}
+
+TEST_F(TrustWindow, APastedAddressOfAnyLengthIsStoredWhole) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Open());
+  std::wstring address = L"http://long.example/?q=";
+  address.resize(35000, L'x');
+  // Pasted from the clipboard, as a user would: an edit control's own limit applies to pastes.
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (address.size() + 1) * sizeof(wchar_t));
+  ASSERT_NE(memory, nullptr);
+  std::memcpy(GlobalLock(memory), address.c_str(), (address.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(memory);
+  ASSERT_NE(SetClipboardData(CF_UNICODETEXT, memory), nullptr);
+  CloseClipboard();
+  harness::Send(text_, WM_PASTE);
+  EXPECT_EQ(harness::Text(text_).size(), address.size()) << "the box cut the paste";
+
+  ASSERT_TRUE(harness::Click(add_));
+  ASSERT_TRUE(harness::WaitUntil([&] { return RowCount() == kSlots + 1; }, kWaitMs));
+  EXPECT_EQ(SlotText(0).size(), address.size());
+  EXPECT_TRUE(SlotText(0) == address);
+}
+
 TEST_F(TrustWindow, ADoubleClickOnAddNeverOverwritesAnAddress) {
   // Slot 0 free: a second search entering the first would find it free as well.
   ASSERT_TRUE(SetSlot(1, L"s1"));
