@@ -32,7 +32,11 @@ Eula::Eula() : Form(kSpec) {}
 
 void Eula::CreateControls() {
   constexpr uint32_t D = kDefaultColor;
-  constexpr uint32_t kCaptionText = 0x80000009;
+  // The line the user must select, drawn in the system's window colours: its text stands out in
+  // every colour scheme (on the caption-text colour it is black on black where that colour is
+  // black).
+  constexpr uint32_t kWindowBack = 0x80000005;
+  constexpr uint32_t kWindowText = 0x80000008;
   // clang-format off
   ControlDef layout[] = {
       // control, kind, name, text, left/top/width/height, tab, flags, font, back, fore, resource, click
@@ -40,9 +44,9 @@ void Eula::CreateControls() {
        kMultiLine | kVScroll, kOwn, D, D, 0, {}},
       // Only the circle shows: the width leaves no room for the caption.
       {&Option1, ControlKind::OptionButton, L"Option1", L"Option1", {1200, 4320, 255, 255}, 1, 0,
-       kOwn, kCaptionText, D, 0, [this] { Option1_Click(); }},
+       kOwn, kWindowBack, kWindowText, 0, [this] { Option1_Click(); }},
       {&Label1, ControlKind::Label, L"Label1", L"I have read the agreement and approve.",
-       {1680, 4320, 2895, 255}, 2, 0, kOwn, kCaptionText, D, 0, {}},
+       {1680, 4320, 2895, 255}, 2, 0, kOwn, kWindowBack, kWindowText, 0, {}},
       {&Command1, ControlKind::Button, L"Command1", L"I Agree", {5160, 4320, 1000, 400}, 3,
        kDisabled, kOwn, D, D, 0, [this] { Command1_Click(); }},
       {&Command2, ControlKind::Button, L"Command2", L"I Disagree", {6600, 4320, 1000, 400}, 4, 0,

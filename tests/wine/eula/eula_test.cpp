@@ -133,10 +133,6 @@ class Agreement : public ::testing::Test {
 };
 
 TEST_F(Agreement, FirstStartShowsOnlyTheAgreementWindowAsLaidOut) {
-  // Wine's caption-text colour is black, as is an unpainted window: a colour of its own for this
-  // run shows that the label and the option button paint their background in it.
-  const COLORREF captionText = RGB(255, 255, 0);
-  ASSERT_TRUE(harness::reg::SetString(L"Control Panel\\Colors", L"TitleText", L"255 255 0"));
   Process p = harness::StartVantrel();
   ASSERT_TRUE(p);
   HWND eula = WaitForAgreement(p);
@@ -210,13 +206,24 @@ TEST_F(Agreement, FirstStartShowsOnlyTheAgreementWindowAsLaidOut) {
   EXPECT_FALSE(Checked(option));
   EXPECT_EQ(harness::Style(label) & SS_NOTIFY, 0) << "a label that reports no clicks";
 
-  // Navy behind the controls; the option button and the label opaque in the caption-text colour.
+  // Navy behind the controls; the option button and the label opaque in the window colour, the
+  // label's text in the window-text colour, under the system's default colours: the line the
+  // user must select can be read.
   EXPECT_TRUE(Eventually([&] { return ScreenPixel(eula, 4, 4) == RGB(0, 0, 128); }))
       << std::hex << ScreenPixel(eula, 4, 4);
+  const COLORREF back = GetSysColor(COLOR_WINDOW);
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+  ASSERT_NE(back, ink);
   const RECT lr = PlaceInParent(label);
-  EXPECT_EQ(ScreenPixel(eula, lr.right - 1, lr.bottom - 1), captionText);
+  EXPECT_EQ(ScreenPixel(eula, lr.right - 1, lr.bottom - 1), back);
+  int inked = 0;
+  for (int y = lr.top; y < lr.bottom; ++y) {
+    for (int x = lr.left; x < lr.right; ++x) inked += ScreenPixel(eula, x, y) == ink;
+  }
+  EXPECT_GT(inked, 0) << "no letter of the label shows";
+  EXPECT_LT(inked, (lr.right - lr.left) * (lr.bottom - lr.top) / 2) << "the label is one dark bar";
   const RECT orr = PlaceInParent(option);
-  EXPECT_EQ(ScreenPixel(eula, orr.right - 1, orr.top), captionText);
+  EXPECT_EQ(ScreenPixel(eula, orr.right - 1, orr.top), back);
 }
 
 TEST_F(Agreement, OnlyTheOptionButtonEnablesIAgree) {
