@@ -117,6 +117,15 @@ TEST(AgreementText, HasExactLengthAndNamesTheWindowsChoices) {
   EXPECT_NE(std::string::npos, text.find("page viewer"));
 }
 
+TEST(Manifest, DeclaresSystemDpiAwareness) {
+  // The layouts are scaled once, by the DPI at start, and no window rescales itself when it moves
+  // to a monitor of another DPI: per-monitor awareness would leave it at the wrong scale there.
+  const std::string manifest = ReadResource("vantrel.manifest");
+  EXPECT_NE(std::string::npos, manifest.find(">true</dpiAware>"));
+  EXPECT_EQ(std::string::npos, manifest.find("PerMonitor"));
+  EXPECT_EQ(std::string::npos, manifest.find("/pm<"));
+}
+
 TEST(AboutText, FollowsTheAboutWindowLayout) {
   std::string text = ReadResource("about.txt");
   std::vector<std::string> lines = TerminatedLines(text);

@@ -106,6 +106,25 @@ const WindowCase kWindowCases[] = {
        w.failing["OpenerIsObject"] = {0, 1};
      },
      L"", 0, 0},
+    // A page that is not HTML and shows its menu bar passes the gate only through its title.
+    {"no HTML page, menu bar: a prefixed title opens the gate",
+     [](FakeWindow& w) {
+       w.html = false;
+       w.name = std::wstring(L"http://ads.example.com/b");
+     },
+     L"", 1, 1},
+    {"no HTML page, menu bar: a Gif title opens the gate",
+     [](FakeWindow& w) {
+       w.html = false;
+       w.name = std::wstring(L"banner.Gif");
+     },
+     L"", 1, 1},
+    {"no HTML page, menu bar: a Swf title opens the gate",
+     [](FakeWindow& w) {
+       w.html = false;
+       w.name = std::wstring(L"movie.Swf");
+     },
+     L"", 1, 1},
     {"gate opened by a missing menu bar alone",
      [](FakeWindow& w) {
        ScriptPopup(w);

@@ -42,6 +42,7 @@ std::vector<FakeWindow> WindowsOf(const std::vector<Case>& cases) {
 }
 
 TEST_F(ScanTest, ClosesWhatTheRulesNameAndNothingOnAFailedRead) {
+  const auto asFolder = [](FakeWindow& w) { w.document = DocumentKind::kFolder; };
   const std::vector<Case> cases = {
       {Popup("popup"), 2, "both rules hold; the second is tested again on the quit window"},
       {Change(Popup("null-opener"), [](FakeWindow& w) { w.opener = OpenerKind::kNull; }), 2,
@@ -62,6 +63,10 @@ TEST_F(ScanTest, ClosesWhatTheRulesNameAndNothingOnAFailedRead) {
       {Change(Titled("folder-asp", L"reports.asp"),
               [](FakeWindow& w) { w.document = DocumentKind::kFolder; }),
        0, "asp lets a folder view through the gate, but its missing parentWindow holds no rule"},
+      {Change(Titled("folder-ad-host", L"http://ads.example.com/list"), asFolder), 1,
+       "a folder view with a menu bar passes the gate through its title alone"},
+      {Change(Titled("folder-gif", L"pictures.Gif"), asFolder), 1, "likewise, ending in Gif"},
+      {Change(Titled("folder-swf", L"clips.Swf"), asFolder), 1, "likewise, ending in Swf"},
       {Change(Popup("folder"), [](FakeWindow& w) { w.document = DocumentKind::kFolder; }), 0,
        "a folder view without a menu bar: no parentWindow, so no opener"},
       {Change(Popup("no-document"), [](FakeWindow& w) { w.document = DocumentKind::kNone; }), 0,
