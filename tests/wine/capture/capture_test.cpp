@@ -399,4 +399,51 @@ TEST_F(CaptureTest, ScriptAddressOpensPageViewer) {
   EXPECT_EQ(both, pages.Requests()) << fetched();
 }
 
+// While a script address stays captured every tick shows the viewer again. That must not take the
+// foreground back from where the user went: another program's window, or the main window with its
+// "Resume". The viewer itself, loaded anew, does come up in front.
+TEST_F(CaptureTest, ViewerShownAgainLeavesForegroundAlone) {
+  const std::wstring page = L"http://pages.example/stays.html";
+  ClickPause(L"Resume");
+  ASSERT_TRUE(WriteScript({Window("js", ScriptAddress(page))}));
+  const HWND viewer = WaitForViewer(page);
+  ASSERT_NE(nullptr, viewer) << "no viewer captioned " << Narrow(page);
+  EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == viewer; }))
+      << "the viewer came up behind " << Narrow(harness::Text(GetForegroundWindow()));
+
+  // A window of the test's own stands for another program.
+  struct OwnWindow {
+    HWND window = CreateWindowExW(0, L"STATIC", L"Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                  0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ~OwnWindow() {
+      if (window) DestroyWindow(window);
+    }
+  } elsewhere;
+  ASSERT_NE(nullptr, elsewhere.window);
+
+  const struct {
+    const char* name;
+    HWND window;
+  } cases[] = {{"another program's window", elsewhere.window}, {"the main window", main_}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WaitFor([&] {
+      SetForegroundWindow(c.window);
+      return GetForegroundWindow() == c.window;
+    }));
+    // Each capture tick reads the script window's address three times: 200 ticks.
+    const std::string line = "read js LocationURL";
+    const int target = CountLog(line) + 3 * 200;
+    HWND taker = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      const HWND now = GetForegroundWindow();
+      if (now != c.window && !taker) taker = now;
+      return CountLog(line) >= target;
+    }));
+    EXPECT_EQ(nullptr, taker) << "foreground taken by \"" << Narrow(harness::Text(taker)) << "\"";
+    EXPECT_EQ(c.window, GetForegroundWindow());
+    EXPECT_EQ(std::vector<HWND>{viewer}, Viewers()) << "one viewer, still open";
+  }
+}
+
 }  // namespace
