@@ -272,12 +272,15 @@ HFONT Form::FontFor(const FontSpec& requested) {
 
 void Form::Show() {
   Load();
+  // A window that is up already is left where it is: the capture path shows the page viewer at
+  // every tick, and activating it each time would keep the user from every other window.
+  if (IsWindowVisible(hwnd_)) return;
   if (!shownOnce_) {
     shownOnce_ = true;
     ShowWindow(hwnd_, spec_.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     // The first control in tab order that can take the focus gets it.
     if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) ::SetFocus(first);
-  } else if (!IsWindowVisible(hwnd_)) {
+  } else {
     ShowWindow(hwnd_, SW_SHOW);
   }
   SetForegroundWindow(hwnd_);

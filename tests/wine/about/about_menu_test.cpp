@@ -92,6 +92,8 @@ TEST_F(AboutMenu, OpensBesideAUsableMainWindow) {
 
   EXPECT_TRUE(harness::Visible(main_));
   EXPECT_TRUE(harness::Enabled(main_)) << "the about window is modeless";
+  EXPECT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == about; }, kPatienceMs))
+      << "the about window came up behind";
   EXPECT_EQ(GetWindow(about, GW_OWNER), nullptr);
   EXPECT_EQ(harness::ClassName(about), harness::ClassName(main_));
 
@@ -151,6 +153,8 @@ TEST_F(AboutMenu, AfterClosingShowsTheStoredTextAgain) {
   ASSERT_NE(again, nullptr) << "no about window after closing it";
   EXPECT_EQ(AboutWindows().size(), 1u);
   EXPECT_EQ(harness::Text(TextBox(again)), about_text_);
+  // Loaded anew, it comes up active again.
+  EXPECT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == again; }, kPatienceMs));
 
   // And once more: the cycle does not wear out.
   ASSERT_TRUE(harness::PostClose(again));

@@ -152,6 +152,8 @@ TEST_F(TrustWindow, OpensBorderlessBesideTheMainWindowWithSixtyOneBlankRows) {
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_EQ(Rows(), std::vector<std::wstring>(kSlots, L""));
   EXPECT_TRUE(harness::Visible(main_)) << "the main window stays open beside it";
+  EXPECT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == trust_; }, kWaitMs))
+      << "the list window came up behind";
 
   const LONG_PTR style = harness::Style(trust_);
   const LONG_PTR exStyle = harness::ExStyle(trust_);
@@ -262,6 +264,8 @@ TEST_F(TrustWindow, AddStoresInTheLowestFreeSlotAndReopeningShowsItInPlace) {
 
   ASSERT_NO_FATAL_FAILURE(CloseWithPicture());
   EXPECT_TRUE(harness::Visible(main_));
+  EXPECT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == main_; }, kWaitMs))
+      << "the user is not back in the main window";
   EXPECT_EQ(harness::FindTopLevel(app_.Id(), {L"Approved Sites", nullptr, false}), nullptr)
       << "unloaded, not merely hidden";
 

@@ -154,8 +154,8 @@ class CaptureTest : public ::testing::Test {
                               const std::string& tick_window) {
     ASSERT_TRUE(WaitFor([&] {
       return Captured() == items && harness::ComboSelection(captured_) == selected;
-    })) << "list holds " << Describe(Captured()) << ", selection "
-        << harness::ComboSelection(captured_);
+    })) << "list holds "
+        << Describe(Captured()) << ", selection " << harness::ComboSelection(captured_);
     for (int i = 0; i < 5; ++i) {
       ASSERT_TRUE(WaitForReads(tick_window, "LocationURL", 2));
       EXPECT_EQ(Describe(items), Describe(Captured()));
@@ -166,6 +166,11 @@ class CaptureTest : public ::testing::Test {
   static std::string Describe(const std::vector<std::wstring>& items) {
     std::string out = "{";
     for (const std::wstring& item : items) out += " \"" + Narrow(item) + "\"";
+    return out + " }";
+  }
+  static std::string Describe(const std::vector<std::string>& items) {
+    std::string out = "{";
+    for (const std::string& item : items) out += " \"" + item + "\"";
     return out + " }";
   }
 
@@ -290,8 +295,12 @@ TEST_F(CaptureTest, ResumeSparesCapturedGifPage) {
 }
 
 // The viewer as the user sees it: screen-sized, the cut address as caption, the browser control
-// inside, one window however often the capture path shows it.
+// inside, one window however often the capture path shows it. The pages live on a listener of the
+// test's own, so what the control fetched shows which address it was given.
 TEST_F(CaptureTest, ScriptAddressOpensPageViewer) {
+  harness::RequestListener pages;
+  ASSERT_TRUE(pages.Listening());
+  auto fetched = [&] { return "fetched " + Describe(pages.Requests()); };
   const int screen_w = GetSystemMetrics(SM_CXSCREEN);
   const int screen_h = GetSystemMetrics(SM_CYSCREEN);
   HDC screen = GetDC(nullptr);
@@ -328,28 +337,38 @@ TEST_F(CaptureTest, ScriptAddressOpensPageViewer) {
     EXPECT_EQ(nullptr, harness::FindMessageBox(program_.Id()));
   };
 
-  const std::wstring first = L"http://pages.example/one.html";
-  const std::wstring second = L"http://pages.example/two.html";
+  // A path and query that a cut one character off at either end would change.
+  const std::wstring first = pages.Origin() + L"/viewer/one.html?from=capture";
+  const std::wstring second = pages.Origin() + L"/viewer/two.html";
+  const std::string first_fetch = "GET /viewer/one.html?from=capture";
+  const std::string second_fetch = "GET /viewer/two.html";
   ClickPause(L"Resume");
   ASSERT_TRUE(WriteScript({Window("js1", ScriptAddress(first))}));
   HWND viewer = WaitForViewer(first);
   ASSERT_NE(nullptr, viewer) << "no viewer captioned " << Narrow(first);
   EXPECT_EQ(first, harness::Text(captured_));
+  EXPECT_TRUE(WaitFor([&] { return !pages.Requests().empty(); })) << "the viewer fetched nothing";
+  EXPECT_EQ(std::vector<std::string>{first_fetch}, pages.Requests()) << fetched();
   expect_screen_sized(viewer);
   expect_no_other_windows(viewer);
 
-  // Shown again at every tick while open, but loaded once: the first page and caption stay.
+  // Shown again at every tick while open, but loaded once: the first page and caption stay, and
+  // nothing more is fetched.
   ASSERT_TRUE(WriteScript({Window("js2", ScriptAddress(second))}));
   ExpectCapturedSteadily({second + kScriptBack, second}, 1, "js2");
   ASSERT_EQ(1u, Viewers().size());
   EXPECT_EQ(viewer, Viewers()[0]);
   EXPECT_EQ(first, harness::Text(viewer));
+  EXPECT_EQ(std::vector<std::string>{first_fetch}, pages.Requests()) << fetched();
 
   // Closed by the user, it loads afresh at the next capture with the address current then.
   ASSERT_TRUE(harness::PostClose(viewer));
   const HWND reopened = WaitForViewer(second);
   ASSERT_NE(nullptr, reopened) << "no viewer captioned " << Narrow(second);
   EXPECT_FALSE(IsWindow(viewer));
+  const std::vector<std::string> both = {first_fetch, second_fetch};
+  EXPECT_TRUE(WaitFor([&] { return pages.Requests().size() >= both.size(); })) << fetched();
+  EXPECT_EQ(both, pages.Requests()) << fetched();
   expect_screen_sized(reopened);
   expect_no_other_windows(reopened);
 
@@ -372,9 +391,59 @@ TEST_F(CaptureTest, ScriptAddressOpensPageViewer) {
     restored = harness::WindowRect(last);
     return !IsZoomed(last) && restored.right - restored.left == screen_w &&
            restored.bottom - restored.top == screen_h;
-  })) << "restored to " << restored.right - restored.left << " x "
-      << restored.bottom - restored.top << (IsZoomed(last) ? ", still maximized" : "");
+  })) << "restored to "
+      << restored.right - restored.left << " x " << restored.bottom - restored.top
+      << (IsZoomed(last) ? ", still maximized" : "");
   EXPECT_EQ(0, CountLog("quit js1") + CountLog("quit js2") + CountLog("quit js3"));
+  // The empty address fetches nothing, and no page asked for anything else.
+  EXPECT_EQ(both, pages.Requests()) << fetched();
+}
+
+// While a script address stays captured every tick shows the viewer again. That must not take the
+// foreground back from where the user went: another program's window, or the main window with its
+// "Resume". The viewer itself, loaded anew, does come up in front.
+TEST_F(CaptureTest, ViewerShownAgainLeavesForegroundAlone) {
+  const std::wstring page = L"http://pages.example/stays.html";
+  ClickPause(L"Resume");
+  ASSERT_TRUE(WriteScript({Window("js", ScriptAddress(page))}));
+  const HWND viewer = WaitForViewer(page);
+  ASSERT_NE(nullptr, viewer) << "no viewer captioned " << Narrow(page);
+  EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == viewer; }))
+      << "the viewer came up behind " << Narrow(harness::Text(GetForegroundWindow()));
+
+  // A window of the test's own stands for another program.
+  struct OwnWindow {
+    HWND window = CreateWindowExW(0, L"STATIC", L"Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                  0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    ~OwnWindow() {
+      if (window) DestroyWindow(window);
+    }
+  } elsewhere;
+  ASSERT_NE(nullptr, elsewhere.window);
+
+  const struct {
+    const char* name;
+    HWND window;
+  } cases[] = {{"another program's window", elsewhere.window}, {"the main window", main_}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(WaitFor([&] {
+      SetForegroundWindow(c.window);
+      return GetForegroundWindow() == c.window;
+    }));
+    // Each capture tick reads the script window's address three times: 200 ticks.
+    const std::string line = "read js LocationURL";
+    const int target = CountLog(line) + 3 * 200;
+    HWND taker = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      const HWND now = GetForegroundWindow();
+      if (now != c.window && !taker) taker = now;
+      return CountLog(line) >= target;
+    }));
+    EXPECT_EQ(nullptr, taker) << "foreground taken by \"" << Narrow(harness::Text(taker)) << "\"";
+    EXPECT_EQ(c.window, GetForegroundWindow());
+    EXPECT_EQ(std::vector<HWND>{viewer}, Viewers()) << "one viewer, still open";
+  }
 }
 
 }  // namespace

@@ -294,6 +294,8 @@ TEST_F(Agreement, IAgreeStoresTheFlagAndTheMainWindowFollows) {
     HWND main = MainWindow(p);
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(Eventually([&] { return harness::Visible(main) && !IsWindow(eula); }));
+    // Hidden until now, it comes up active.
+    EXPECT_TRUE(Eventually([&] { return GetForegroundWindow() == main; }));
     EXPECT_TRUE(p.Running());
     EXPECT_EQ(harness::TopLevelWindows(p.Id(), {nullptr, nullptr, true}), std::vector<HWND>{main});
 

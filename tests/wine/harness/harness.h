@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -238,6 +239,29 @@ class TraySpy {
   UniqueKernelHandle ready_;
   mutable std::mutex mutex_;
   std::vector<TrayRecord> records_;
+};
+
+// ---- Request listener ----
+
+// An HTTP listener on 127.0.0.1 (a port the system picks) that shows which addresses a program
+// fetched: it records each request and answers it with an empty "204 No Content". It serves at
+// most `max_requests` requests and gives each a few seconds to send its head; destruction ends it.
+class RequestListener {
+ public:
+  explicit RequestListener(int max_requests = 16);
+  ~RequestListener();
+  RequestListener(const RequestListener&) = delete;
+  RequestListener& operator=(const RequestListener&) = delete;
+
+  bool Listening() const;
+  // "http://127.0.0.1:<port>", to which a test appends the path it expects to see requested.
+  std::wstring Origin() const;
+  // Each request's method and target, in arrival order: "GET /a/b?c".
+  std::vector<std::string> Requests() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace harness
