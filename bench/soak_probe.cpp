@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "fake_shell.h"
-#include "framework/form.h"
+#include "resource.h"
 #include "harness.h"
 
 namespace {
 
 using fake_shell::FakeWindow;
 
-constexpr int kExitMenuId = vantrel::Form::kFirstMenuId + 2;
+constexpr int kExitMenuId = IDM_EXIT;
 
 std::string Figure(const std::optional<DWORD>& v) {
   return v ? std::to_string(*v) : std::string("n/a");

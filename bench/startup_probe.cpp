@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "bench_clock.h"
-#include "framework/form.h"
+#include "resource.h"
 #include "harness.h"
 
 namespace {
 
-constexpr int kExitMenuId = vantrel::Form::kFirstMenuId + 2;
+constexpr int kExitMenuId = IDM_EXIT;
 
 double Megabytes(SIZE_T bytes) {
   return static_cast<double>(bytes) / (1024.0 * 1024.0);

@@ -18,6 +18,7 @@
 #include "framework/app.h"
 #include "framework/com_ptr.h"
 #include "framework/mm_control.h"
+#include "watcher/capture_list.h"
 #include "watcher/scan_rules.h"
 #include "watcher/shell_scan.h"
 
@@ -59,11 +60,22 @@ class BenchHost : public vantrel::TickHost {
   Read<std::wstring> PauseCaption() override { return ControlText(c_.pause); }
   Read<int16_t> ShiftState() override { return GetAsyncKeyState(VK_SHIFT); }
   Read<std::wstring> AllowedPage() override { return ControlText(c_.allowed); }
+  vantrel::CaptureList& Captures() override { return captures_; }
   void PlaySound() override {}
-  void CapturePass() override {}
+  void ShowPageView() override {}
 
  private:
+  // Only closing ticks are timed: nothing is ever captured.
+  struct NoCaptures : vantrel::CaptureList {
+    int ListCount() override { return 0; }
+    void AddItem(const std::wstring&) override {}
+    bool RemoveItem(int) override { return false; }
+    bool SetListIndex(int) override { return false; }
+    std::wstring Text() override { return {}; }
+    int RemovalIndex() override { return 0; }
+  };
   const Controls& c_;
+  NoCaptures captures_;
 };
 
 // What one tick of the baseline calls per window that stays open: Document; LocationName x4,

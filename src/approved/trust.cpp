@@ -7,7 +7,6 @@
 #include "framework/app.h"
 #include "resource.h"
 #include "watcher/registry/reg_module.h"
-#include "watcher/vantrel.h"
 
 namespace vantrel {
 
@@ -152,7 +151,7 @@ void trust::Image1_Click() {
   // Unloading inside a running search would leave it without its list.
   if (busy_) return;
   Hide();
-  Vantrel::Instance().Show();
+  if (showOpener_) showOpener_();
   Unload();
 }
 

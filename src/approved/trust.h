@@ -1,6 +1,9 @@
 // The approved-site window: the 61 registry slots of approved addresses in a list view, with
 // "Add", "Remove" and a close picture that returns to the main window.
 #pragma once
+#include <functional>
+#include <utility>
+
 #include "framework/form.h"
 
 namespace vantrel {
@@ -20,6 +23,9 @@ class trust : public Form {
   void DumpBox();
   void CheckEntries();
 
+  // What the close picture brings back once the window has gone: the window it was opened from.
+  void SetShowOpener(std::function<void()> showOpener) { showOpener_ = std::move(showOpener); }
+
  private:
   trust();
   void CreateControls() override;
@@ -32,6 +38,7 @@ class trust : public Form {
 
   // True while the slots are being read by the loading or by an "Add" search.
   bool busy_ = false;
+  std::function<void()> showOpener_;
 };
 
 }  // namespace vantrel

@@ -7,12 +7,16 @@
 
 namespace vantrel {
 
-std::wstring Control::Text() const {
-  int n = GetWindowTextLengthW(hwnd_);
+std::wstring WindowText(HWND window) {
+  int n = GetWindowTextLengthW(window);
   std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  n = GetWindowTextW(hwnd_, text.data(), n + 1);
+  n = GetWindowTextW(window, text.data(), n + 1);
   text.resize(static_cast<size_t>(n > 0 ? n : 0));
   return text;
+}
+
+std::wstring Control::Text() const {
+  return WindowText(hwnd_);
 }
 
 void Control::SetText(const std::wstring& text) {

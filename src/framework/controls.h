@@ -46,11 +46,14 @@ enum ControlFlags : uint32_t {
 
 class Control;
 
+// A window's text, whatever its length.
+std::wstring WindowText(HWND window);
+
 // One row of a form's layout table.
 struct ControlDef {
   Control* target;
   ControlKind kind;
-  const wchar_t* name;
+  const wchar_t* name;  // the member's name, for messages about the control
   const wchar_t* text;  // caption, text, or column header of a list view
   TwipsRect place;
   int tabIndex;

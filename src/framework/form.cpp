@@ -157,7 +157,7 @@ void Form::Load() {
         current = CreatePopupMenu();
         AppendMenuW(bar, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(current), m.text);
       } else if (current) {
-        AppendMenuW(current, MF_STRING, kFirstMenuId + i, m.text);
+        AppendMenuW(current, MF_STRING, static_cast<UINT_PTR>(m.id), m.text);
       }
     }
     SetMenu(hwnd_, bar);
@@ -213,7 +213,7 @@ void Form::CreateControl(Entry& entry, int id) {
   HWND child =
       CreateWindowExW(kc.exStyle, kc.cls, text, style, x, y, w, h, hwnd_,
                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app::Instance(), nullptr);
-  if (!child) throw std::runtime_error("Cannot create a control");
+  if (!child) throw app::Error(std::wstring(L"Cannot create the control ") + d.name);
   d.target->hwnd_ = child;
   d.target->name_ = d.name;
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(d.font)), FALSE);
@@ -301,12 +301,7 @@ void Form::Unload() {
 }
 
 std::wstring Form::Caption() const {
-  if (!hwnd_) return spec_.caption;
-  int n = GetWindowTextLengthW(hwnd_);
-  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  n = GetWindowTextW(hwnd_, text.data(), n + 1);
-  text.resize(static_cast<size_t>(n > 0 ? n : 0));
-  return text;
+  return hwnd_ ? WindowText(hwnd_) : spec_.caption;
 }
 
 void Form::SetCaption(const std::wstring& caption) {
@@ -385,9 +380,12 @@ void Form::OnCommand(WPARAM wp, LPARAM lp) {
   const int id = LOWORD(wp);
   const int code = HIWORD(wp);
   if (lp == 0) {
-    size_t index = static_cast<size_t>(id - kFirstMenuId);
-    if (code == 0 && id >= kFirstMenuId && index < menus_.size() && menus_[index].onClick) {
-      app::RunHandler(menus_[index].onClick);
+    if (code != 0) return;  // accelerators: the program has none
+    for (const MenuDef& m : menus_) {
+      if (m.level > 0 && m.id == id && m.onClick) {
+        app::RunHandler(m.onClick);
+        return;
+      }
     }
     return;
   }

@@ -29,9 +29,10 @@ struct FormSpec {
   FontSpec font;  // for controls without a font of their own
 };
 
-// One row of a menu table: level 0 is a menu of the bar, level 1 an item of the menu above it.
+// One row of a menu table: level 0 is a menu of the bar, level 1 an item of the menu above it,
+// chosen by its command id (0 for a menu of the bar).
 struct MenuDef {
-  const wchar_t* name;
+  int id;
   const wchar_t* text;
   int level;
   std::function<void()> onClick;
@@ -73,8 +74,6 @@ class Form {
   int HeightTwips() const;
   HICON SmallIcon() const { return smallIcon_; }
 
-  // Menu command ids are menu-table positions from this base, for tests that post WM_COMMAND.
-  static constexpr int kFirstMenuId = 2000;
   static constexpr int kFirstControlId = 1000;
 
  protected:

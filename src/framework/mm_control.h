@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "watcher/sound_table.h"
+#include "framework/sound_device.h"
 
 namespace vantrel {
 

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "watcher/capture_list.h"
+
 namespace vantrel {
 namespace {
 
@@ -96,7 +98,7 @@ bool TitleEndsWith(const std::wstring& title, const wchar_t* ending3) {
 
 void RunTick(TickHost& host, ShellWalk& walk) {
   if (IsCaptureTick(host)) {
-    host.CapturePass();
+    CapturePass(walk, host.Captures(), [&host] { host.ShowPageView(); });
     return;
   }
   if (walk.Start()) {

@@ -42,21 +42,25 @@ class ShellWalk {
   virtual void ReleaseDocument() = 0;  // end of walk: drop the last document reference
 };
 
-// The main window's side of a tick.
+class CaptureList;
+
+// The main window's side of a tick: values to read and effects to perform, nothing to decide.
 struct TickHost {
   virtual ~TickHost() = default;
   virtual Read<std::wstring> PauseCaption() = 0;  // caption of Pausebtn
   virtual Read<int16_t> ShiftState() = 0;         // GetAsyncKeyState(VK_SHIFT)
   virtual Read<std::wstring> AllowedPage() = 0;   // current text of Combo1
+  virtual CaptureList& Captures() = 0;            // Combo1 as the captured-address list
   virtual void PlaySound() = 0;                   // may fail silently inside
-  virtual void CapturePass() = 0;                 // the paused / Shift branch
+  virtual void ShowPageView() = 0;                // may fail silently inside
 };
 
 // Title tests, exact and case-sensitive. A title shorter than the pattern never matches.
 bool TitleStartsWithHostPrefix(const std::wstring& title);
 bool TitleEndsWith(const std::wstring& title, const wchar_t* ending3);
 
-// One tick. Per window the reads come in this order, each afresh:
+// One tick. While paused or with Shift down it is the capture pass over the same walk; otherwise
+// the closing pass. Per window the closing pass reads in this order, each afresh:
 //   TakeDocument; gate: LocationName x4, MenuBar, DocumentIsHtml;
 //   first rule: MenuBar, OpenerIsObject -> Quit (and PlaySound when Quit succeeded);
 //   second rule: LocationName x3, LocationURL, OpenerIsObject; exception: LocationURL

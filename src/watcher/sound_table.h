@@ -2,18 +2,13 @@
 #pragma once
 #include <string>
 
+#include "framework/sound_device.h"
+
 namespace vantrel {
 
 // The wave file (a bare name in the program's folder) that a selector text names, compared whole,
 // exactly and case-sensitively; nullptr when it names no sound (" Silent" among them).
 const wchar_t* SoundFileFor(const std::wstring& selectorText);
-
-// The multimedia control MMControl1. Either setter may throw when the device refuses it.
-struct SoundDevice {
-  virtual ~SoundDevice() = default;
-  virtual void SetCommand(const std::wstring& command) = 0;
-  virtual void SetFileName(const std::wstring& fileName) = 0;
-};
 
 // "Close" always comes first, so an earlier sound stops; a text that names no sound leaves the
 // device closed and strfilename unchanged. Otherwise strfilename becomes folder + "\" + file

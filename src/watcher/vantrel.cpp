@@ -86,9 +86,9 @@ void Vantrel::CreateControls() {
 
   // clang-format off
   MenuDef menu[] = {
-      {L"mnuInfo", L"Info", 0, {}},
-      {L"mnuWhat", L"Whats This?", 1, [this] { mnuWhat_Click(); }},
-      {L"mnuExit", L"Exit", 1, [this] { mnuExit_Click(); }},
+      {0, L"Info", 0, {}},  // mnuInfo
+      {IDM_WHAT, L"Whats This?", 1, [this] { mnuWhat_Click(); }},
+      {IDM_EXIT, L"Exit", 1, [this] { mnuExit_Click(); }},
   };
   // clang-format on
   PlaceMenu(menu);
@@ -142,7 +142,9 @@ void Vantrel::PlaySound(SoundDevice& objMMControl, std::wstring& strfilename) {
 }
 
 void Vantrel::Freesite_Click() {
-  trust::Instance().Show();
+  trust& sites = trust::Instance();
+  sites.SetShowOpener([] { Instance().Show(); });
+  sites.Show();
 }
 
 void Vantrel::Pausebtn_Click() {
@@ -175,30 +177,30 @@ class ComboCaptureList : public CaptureList {
 }  // namespace
 
 // What one tick reads from and does to the main window. The tick runs in resume-next mode: a
-// failing sound or capture step is dropped and the tick goes on.
+// failing sound or page viewer is dropped and the tick goes on.
 class Vantrel::TickSide : public TickHost {
  public:
-  explicit TickSide(Vantrel& window) : w_(window) {}
+  explicit TickSide(Vantrel& window) : w_(window), captures_(window.Combo1) {}
   Read<std::wstring> PauseCaption() override { return w_.Pausebtn.Text(); }
   Read<int16_t> ShiftState() override { return GetAsyncKeyState(VK_SHIFT); }
   Read<std::wstring> AllowedPage() override { return w_.Combo1.Text(); }
+  CaptureList& Captures() override { return captures_; }
   void PlaySound() override {
     try {
       w_.PlaySound(w_.MMControl1, SoundFile);
     } catch (const std::exception&) {
     }
   }
-  void CapturePass() override {
-    ComboCaptureList list(w_.Combo1);
+  void ShowPageView() override {
     try {
-      vantrel::CapturePass(w_.browsers_, list, [] { ShowPageView(); });
+      PageView::Instance().Show();
     } catch (const std::exception&) {
     }
   }
 
  private:
-  static void ShowPageView() { PageView::Instance().Show(); }
   Vantrel& w_;
+  ComboCaptureList captures_;
   std::wstring SoundFile;  // handed to every PlaySound of the tick; the tick never reads it
 };
 
@@ -216,7 +218,6 @@ bool Vantrel::CheckEula() {
 }
 
 void Vantrel::ShowQhelp() {
-  // The instance exists from its first use on; Show loads it again after the user closed it.
   Qhelp::Instance().Show();
 }
 

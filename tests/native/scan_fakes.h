@@ -87,42 +87,6 @@ struct FakeWalk : ShellWalk {
   }
 };
 
-struct FakeHost : TickHost {
-  CallLog* log = nullptr;
-  Read<std::wstring> caption = std::wstring(L"Pause");
-  Read<int16_t> shift = int16_t{0};
-  std::vector<Read<std::wstring>> allowedPages;  // call k answers item k (the last repeats)
-  int allowedPageReads = 0;
-  int sounds = 0;
-  int captures = 0;
-
-  void Note(const char* what) {
-    if (log != nullptr) log->push_back(what);
-  }
-  Read<std::wstring> PauseCaption() override {
-    Note("PauseCaption");
-    return caption;
-  }
-  Read<int16_t> ShiftState() override {
-    Note("ShiftState");
-    return shift;
-  }
-  Read<std::wstring> AllowedPage() override {
-    Note("AllowedPage");
-    const std::size_t call = static_cast<std::size_t>(allowedPageReads++);
-    if (allowedPages.empty()) return std::wstring();
-    return allowedPages[std::min(call, allowedPages.size() - 1)];
-  }
-  void PlaySound() override {
-    Note("PlaySound");
-    ++sounds;
-  }
-  void CapturePass() override {
-    Note("CapturePass");
-    ++captures;
-  }
-};
-
 // The hidden combo box: entries in insertion order, a selection, and a current text that only a
 // selection changes.
 struct MemoryCaptureList : CaptureList {
@@ -148,6 +112,49 @@ struct MemoryCaptureList : CaptureList {
   }
   std::wstring Text() override { return text; }
   int RemovalIndex() override { return removalIndex; }
+};
+
+struct FakeHost : TickHost {
+  CallLog* log = nullptr;
+  Read<std::wstring> caption = std::wstring(L"Pause");
+  Read<int16_t> shift = int16_t{0};
+  std::vector<Read<std::wstring>> allowedPages;  // call k answers item k (the last repeats)
+  int allowedPageReads = 0;
+  int sounds = 0;
+  int captures = 0;  // capture passes
+  int pageViews = 0;
+  MemoryCaptureList captureList;
+
+  void Note(const char* what) {
+    if (log != nullptr) log->push_back(what);
+  }
+  Read<std::wstring> PauseCaption() override {
+    Note("PauseCaption");
+    return caption;
+  }
+  Read<int16_t> ShiftState() override {
+    Note("ShiftState");
+    return shift;
+  }
+  Read<std::wstring> AllowedPage() override {
+    Note("AllowedPage");
+    const std::size_t call = static_cast<std::size_t>(allowedPageReads++);
+    if (allowedPages.empty()) return std::wstring();
+    return allowedPages[std::min(call, allowedPages.size() - 1)];
+  }
+  void PlaySound() override {
+    Note("PlaySound");
+    ++sounds;
+  }
+  CaptureList& Captures() override {
+    Note("Captures");
+    ++captures;
+    return captureList;
+  }
+  void ShowPageView() override {
+    Note("ShowPageView");
+    ++pageViews;
+  }
 };
 
 }  // namespace testing_fakes

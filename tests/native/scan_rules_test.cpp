@@ -443,6 +443,10 @@ TEST(ScanRules, PauseOrShiftTurnsTheTickIntoACapturePass) {
     walk.windows = {&popup};
     RunTick(host, walk);
     EXPECT_EQ(host.captures, c.capture ? 1 : 0) << c.what;
+    // The capture pass walks the same collection: the pop-up's address is captured.
+    EXPECT_EQ(host.captureList.entries,
+              c.capture ? std::vector<std::wstring>{*popup.url} : std::vector<std::wstring>{})
+        << c.what;
     EXPECT_EQ(std::count(log.begin(), log.end(), "ShiftState"), c.shiftReads) << c.what;
     EXPECT_EQ(popup.Count("Quit"), c.capture ? 0 : 2) << c.what;
     EXPECT_EQ(host.sounds, c.capture ? 0 : 2) << c.what;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/form.h"
+#include "resource.h"
 #include "harness.h"
 
 #ifndef VANTREL_RESOURCES_DIR
@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kWhatsThisId = vantrel::Form::kFirstMenuId + 1;  // Info > Whats This?
+constexpr int kWhatsThisId = IDM_WHAT;
 constexpr wchar_t kAboutCaption[] = L"Whats this?";
 // A loaded machine running many Wine prefixes at once can take long to start a program; waits end
 // as soon as their condition holds, so only a failing run waits this long.

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/form.h"
+#include "resource.h"
 #include "harness.h"
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 using harness::Process;
 
 constexpr wchar_t kExitQuestion[] = L"             Exit Vantrel?";  // thirteen spaces
-constexpr int kExitMenuId = vantrel::Form::kFirstMenuId + 2;        // Info > Exit
+constexpr int kExitMenuId = IDM_EXIT;
 
 const harness::WindowFilter kMainWindow{L"Vantrel", L"VantrelForm", true};
 // Generous: a loaded machine under Wine can be slow, and no test here is about speed.
