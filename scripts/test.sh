@@ -2,9 +2,8 @@
 # Installs what is missing, builds everything, and runs every test: the native logic tests, then the
 # Windows build's tests under Wine. The test presets carry the job count and the timeout, so a plain
 # `ctest --preset native|mingw` runs the same. The job count is fixed there, so it is one that fits
-# both a 2-core machine and a shared 8-core one: a Wine test spends most of its few seconds waiting
-# for Wine to start and end, so 4 at once keep 2 cores busy without crowding out the windows under
-# test, and leave room for others on 8.
+# both this 8-core machine and a 2-core one: a Wine test mostly waits for Wine to start and end, and
+# 8 at once pass on 2 cores too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
