@@ -7,11 +7,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/deps.sh"
-build="$root/build/run"
-cmake -S "$root" -B "$build" --toolchain "$root/cmake/toolchain-mingw.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVANTREL_TESTS=OFF > /dev/null
-cmake --build "$build" --target vantrel -j"$(nproc)"
-exe="$build/dist/vantrel.exe"
+# The mingw preset's build, as scripts/test.sh makes it; only the program itself is built here.
+(cd "$root" && cmake --preset mingw > /dev/null &&
+  cmake --build --preset mingw --target vantrel -j"$(nproc)")
+exe="$root/build/mingw/dist/vantrel.exe"
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
