@@ -233,6 +233,18 @@ void TimeSounds(int sounds) {
               ms(close + open + play), ms(close), ms(open), ms(play), sounds);
 }
 
+// The walk makes its collection only after a try on a helper thread has succeeded; until then it
+// cannot start. Wait for that, so every tick timed below walks the collection.
+bool WaitForWalk(vantrel::ShellWalk& walk) {
+  for (int i = 0; i < 3000; ++i) {
+    const bool started = walk.Start();
+    walk.ReleaseDocument();
+    if (started) return true;
+    Sleep(10);
+  }
+  return false;
+}
+
 std::wstring ScratchFolder() {
   wchar_t buffer[MAX_PATH] = {};
   if (GetEnvironmentVariableW(L"VANTREL_RUN_DIR", buffer, MAX_PATH) > 0) return buffer;
@@ -264,6 +276,10 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   Baseline baseline(controls, shell);
+  if (!WaitForWalk(walk)) {
+    std::fprintf(stderr, "the walk cannot start\n");
+    return 2;
+  }
 
   std::printf("tick bench: %d ticks per round, best of 5 rounds\n", ticks);
   std::printf("per window = (tick - tick with no window) / windows\n");

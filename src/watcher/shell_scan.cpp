@@ -4,6 +4,8 @@
 
 #include <oleauto.h>
 
+#include <memory>
+
 namespace vantrel {
 
 namespace {
@@ -61,7 +63,61 @@ Read<std::wstring> ReadText(IWebBrowser2* browser, Getter get) {
   return text.Text();
 }
 
+// What one try creates, owned by its helper thread.
+struct CreationRequest {
+  CLSID clsid;
+  IID iid;
+};
+
+// The helper thread of one try: its exit code is the creation's HRESULT.
+DWORD WINAPI TryCreation(void* param) {
+  const std::unique_ptr<CreationRequest> request(static_cast<CreationRequest*>(param));
+  HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  if (FAILED(hr)) return static_cast<DWORD>(hr);
+  {
+    ComPtr<IUnknown> made;
+    hr = CoCreateInstance(request->clsid, nullptr, CLSCTX_ALL, request->iid, made.PutVoid());
+  }
+  CoUninitialize();
+  return static_cast<DWORD>(SUCCEEDED(hr) ? S_OK : hr);
+}
+
 }  // namespace
+
+bool CreationProbe::Succeeded() {
+  if (running_) {
+    if (WaitForSingleObject(running_.Get(), 0) == WAIT_TIMEOUT) return false;
+    DWORD code = STILL_ACTIVE;
+    if (!GetExitCodeThread(running_.Get(), &code) || code == STILL_ACTIVE) {
+      code = static_cast<DWORD>(E_FAIL);
+    }
+    running_.Reset();
+    if (SUCCEEDED(static_cast<HRESULT>(code))) {
+      succeeded_ = true;
+    } else {
+      Failed();
+    }
+  }
+  if (succeeded_) return true;
+  if (!failedBefore_ || GetTickCount64() - failedAt_ >= kRetryPauseMs) StartTry();
+  return false;
+}
+
+void CreationProbe::Failed() {
+  succeeded_ = false;
+  failedBefore_ = true;
+  failedAt_ = GetTickCount64();
+}
+
+void CreationProbe::StartTry() {
+  auto request = std::make_unique<CreationRequest>(CreationRequest{clsid_, iid_});
+  running_.Reset(CreateThread(nullptr, 0, TryCreation, request.get(), 0, nullptr));
+  if (running_) {
+    request.release();  // the thread owns it now
+  } else {
+    Failed();
+  }
+}
 
 Read<std::wstring> ShellBrowser::LocationName() {
   return ReadText(browser_.Get(), &IWebBrowser2::get_LocationName);
@@ -107,9 +163,13 @@ bool ShellBrowser::Quit() {
 
 bool ShellWindowsWalk::Start() {
   walk_.Reset();
-  if (!OpenBrowsers && FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL,
-                                               IID_IShellWindows, OpenBrowsers.PutVoid()))) {
-    return false;
+  if (!OpenBrowsers) {
+    if (!creation_.Succeeded()) return false;
+    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
+                                OpenBrowsers.PutVoid()))) {
+      creation_.Failed();
+      return false;
+    }
   }
   ComPtr<IUnknown> enumerator;
   if (FAILED(OpenBrowsers->_NewEnum(enumerator.Put())) || !enumerator) return false;

@@ -4,6 +4,7 @@
 #include <exdisp.h>
 
 #include "framework/com_ptr.h"
+#include "framework/handles.h"
 #include "watcher/scan_rules.h"
 
 namespace vantrel {
@@ -31,8 +32,38 @@ class ShellBrowser : public ScanWindow {
   ComPtr<IDispatch> document_;
 };
 
+// Tries to create an object of a COM class on a helper thread, in an apartment of its own, and
+// releases it there: activating a class whose server does not answer can take seconds to fail,
+// and the thread that asks must not wait on it. At most one try is under way at a time; after a
+// failure the next one starts no sooner than kRetryPauseMs later. A try under way never holds up
+// the end of the program: nothing waits for it, and ending the process ends it.
+class CreationProbe {
+ public:
+  static constexpr ULONGLONG kRetryPauseMs = 1000;
+
+  CreationProbe(const CLSID& clsid, const IID& iid) : clsid_(clsid), iid_(iid) {}
+
+  // True once a try has succeeded. Otherwise starts a try when none is under way and the pause
+  // after the last failure is over, and gives false without waiting.
+  bool Succeeded();
+  // The caller's own creation failed after a try had succeeded: try again after the pause.
+  void Failed();
+
+ private:
+  void StartTry();
+
+  const CLSID clsid_;
+  const IID iid_;
+  UniqueKernelHandle running_;  // the helper thread of the try under way
+  bool succeeded_ = false;
+  bool failedBefore_ = false;
+  ULONGLONG failedAt_ = 0;  // GetTickCount64 of the last failure
+};
+
 // OpenBrowsers and CurBrowser: the collection is created by the first walk that finds it missing
-// and then kept for the program's life; a failed creation is tried again at the next walk.
+// and then kept for the program's life; a failed creation is tried again at a later walk. The
+// walk creates it on its own thread only after a helper's try has succeeded, so that creating it
+// is quick; until then the walk cannot start.
 class ShellWindowsWalk : public ShellWalk {
  public:
   bool Start() override;
@@ -43,6 +74,7 @@ class ShellWindowsWalk : public ShellWalk {
   ComPtr<IShellWindows> OpenBrowsers;
   ComPtr<IEnumVARIANT> walk_;
   ShellBrowser CurBrowser;
+  CreationProbe creation_{CLSID_ShellWindows, IID_IShellWindows};
 };
 
 }  // namespace vantrel

@@ -19,6 +19,11 @@
 //                                       create       IClassFactory::CreateInstance fails (E_FAIL),
 //                                       and
 //                                                    so does CoCreateInstance
+//                                       slowcreate   IClassFactory::CreateInstance waits
+//                                                    kSlowCreateMs, then fails (E_FAIL): a shell
+//                                                    that does not answer; it logs "create
+//                                                    waiting" as it starts and "create failed"
+//                                                    as it gives up
 //                                       newenum      IShellWindows::_NewEnum fails (E_FAIL)
 //                                       next         IEnumVARIANT::Next fails (E_FAIL)
 //   log<TAB>reads                     also log every member read as "read <id> <member>"
@@ -93,6 +98,7 @@ struct ShellFlags {
   bool failNewEnum = false;
   bool failNext = false;
   bool logReads = false;
+  bool failCreateSlowly = false;
 };
 
 struct ShellScript {
@@ -103,6 +109,9 @@ struct ShellScript {
 
 constexpr const wchar_t kScriptVariable[] = L"VANTREL_SHELL_SCRIPT";
 constexpr const wchar_t kLogVariable[] = L"VANTREL_SHELL_LOG";
+// How long the factory takes to fail under "fail slowcreate".
+constexpr unsigned long kSlowCreateMs = 3000;
+
 constexpr const wchar_t kShellWindowsClsid[] = L"{9BA05972-F6A8-11CF-A442-00A0C90A8F39}";
 
 // The script's text (UTF-8) and back.

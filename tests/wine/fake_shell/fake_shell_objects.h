@@ -11,7 +11,7 @@ namespace fake_shell {
 
 // Creates a collection scripted by the file at scriptPath (a Windows path; an empty path or a
 // missing file gives no windows), exactly as the DLL's class factory does for the path in
-// VANTREL_SHELL_SCRIPT, failing as it does when the script says "fail create".
+// VANTREL_SHELL_SCRIPT, failing as it does when the script says "fail create" or "fail slowcreate".
 HRESULT CreateFakeShellWindows(const std::wstring& scriptPath, REFIID riid, void** out);
 
 // What the DLL works from: VANTREL_SHELL_SCRIPT of this process, or empty.

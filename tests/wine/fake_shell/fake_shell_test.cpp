@@ -421,6 +421,14 @@ TEST_F(FakeShellTest, CollectionFaultsFailTheirStepUntilTheScriptDropsThem) {
   ComPtr<IShellWindows> shell;
   EXPECT_EQ(Create(shell), E_FAIL);
   EXPECT_FALSE(shell);
+  EXPECT_TRUE(Log().empty());
+
+  ShellFlags slowCreate;
+  slowCreate.failCreateSlowly = true;
+  Script({Window("a", L"one")}, slowCreate);
+  EXPECT_EQ(Create(shell), E_FAIL);
+  EXPECT_FALSE(shell);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"create waiting", "create failed"}));
 
   Script({Window("a", L"one")}, newEnum);
   ASSERT_HRESULT_SUCCEEDED(Create(shell));
@@ -539,7 +547,7 @@ TEST_F(FakeShellTest, ScriptTextRoundTripsAndBadLinesAreLoggedAndSkipped) {
   w.opener = OpenerKind::kNull;
   w.failing = kOpener | kMenuBar | kQuit;
   w.quit = QuitEffect::kFail;
-  ShellFlags flags{42, true, true, true, true, true};
+  ShellFlags flags{42, true, true, true, true, true, true};
   ShellScript back = ParseShellScript(FormatShellScript({w, FakeWindow{}}, flags));
   EXPECT_TRUE(back.errors.empty());
   ASSERT_EQ(back.windows.size(), 2u);
@@ -555,7 +563,7 @@ TEST_F(FakeShellTest, ScriptTextRoundTripsAndBadLinesAreLoggedAndSkipped) {
   EXPECT_EQ(back.windows[1].title, L"");
   EXPECT_EQ(back.flags.generation, 42u);
   EXPECT_TRUE(back.flags.failClassObject && back.flags.failCreate && back.flags.failNewEnum &&
-              back.flags.failNext && back.flags.logReads);
+              back.flags.failNext && back.flags.logReads && back.flags.failCreateSlowly);
 
   const std::string text =
       "window\tid=good\ttitle=kept\n"

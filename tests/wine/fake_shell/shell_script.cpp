@@ -43,6 +43,7 @@ struct CollectionFault {
 };
 constexpr CollectionFault kCollectionFaults[] = {{&ShellFlags::failClassObject, "classobject"},
                                                  {&ShellFlags::failCreate, "create"},
+                                                 {&ShellFlags::failCreateSlowly, "slowcreate"},
                                                  {&ShellFlags::failNewEnum, "newenum"},
                                                  {&ShellFlags::failNext, "next"}};
 

@@ -124,6 +124,12 @@ HRESULT CreateFakeShellWindows(const std::wstring& scriptPath, REFIID riid, void
   *out = nullptr;
   std::shared_ptr<ShellState> state = ShellState::For(scriptPath);
   state->Refresh();
+  if (state->Flags().failCreateSlowly) {
+    ShellState::Log("create waiting");
+    Sleep(kSlowCreateMs);
+    ShellState::Log("create failed");
+    return E_FAIL;
+  }
   if (state->Flags().failCreate) return E_FAIL;
   IShellWindows* windows = new ShellWindows(state);
   HRESULT hr = windows->QueryInterface(riid, out);

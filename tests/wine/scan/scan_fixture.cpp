@@ -164,8 +164,16 @@ void ScanTest::StartProgram() {
 }
 
 int ScanTest::Quits(const std::string& id) const {
+  return Logged("quit " + id);
+}
+
+int ScanTest::Logged(const std::string& line) const {
   const std::vector<std::string> lines = fake_shell::ReadShellLog(log_);
-  return static_cast<int>(std::count(lines.begin(), lines.end(), "quit " + id));
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+void ScanTest::ClearLog() const {
+  DeleteFileW(log_.c_str());
 }
 
 bool ScanTest::WaitForQuits(const std::string& id, int count) const {
@@ -188,6 +196,14 @@ void ScanTest::ClickPause(const wchar_t* caption) {
   ASSERT_TRUE(harness::Click(pause_));
   ASSERT_TRUE(harness::WaitUntil([&] { return harness::Text(pause_) == caption; }, kPatienceMs))
       << "Pausebtn does not read " << harness::Narrow(caption);
+}
+
+void ScanTest::ExpectPopupQuitWithBeep(const std::string& id) {
+  SelectSound(L" Beep");
+  sound_.Clear();
+  Script({Popup(id)});
+  ASSERT_TRUE(WaitForQuits(id, 2)) << id << " was not quit";
+  EXPECT_TRUE(sound_.WaitFor(WavePcm(L"beep.wav"))) << "no beep after " << id;
 }
 
 }  // namespace scan_test

@@ -61,12 +61,18 @@ class ScanTest : public ::testing::Test {
 
   int Quits(const std::string& id) const;
   bool WaitForQuits(const std::string& id, int count) const;
+  // How many lines of the shell's log read exactly `line`.
+  int Logged(const std::string& line) const;
+  void ClearLog() const;
   // Gives the program some hundred ticks to do what it must not do (a window quit, a sound).
   static void LetTicksRun();
 
   void SelectSound(const std::wstring& entry);
   // Clicks Pausebtn and waits until its caption reads `caption`.
   void ClickPause(const wchar_t* caption);
+  // A pop-up appears with Beep chosen; it is quit twice and the beep is heard. After a silent
+  // check it shows that the sound output works in this run, so the silence meant something.
+  void ExpectPopupQuitWithBeep(const std::string& id);
 
   harness::Process program_;
   HWND main_ = nullptr;

@@ -8,18 +8,7 @@
 namespace scan_test {
 namespace {
 
-class SoundTest : public ScanTest {
- protected:
-  // A pop-up appears with Beep chosen; it is quit twice and the beep is heard. After a silent
-  // check it shows that the sound output works in this run, so the silence meant something.
-  void ExpectPopupQuitWithBeep(const std::string& id) {
-    SelectSound(L" Beep");
-    sound_.Clear();
-    Script({Popup(id)});
-    ASSERT_TRUE(WaitForQuits(id, 2)) << id << " was not quit";
-    EXPECT_TRUE(sound_.WaitFor(WavePcm(L"beep.wav"))) << "no beep after " << id;
-  }
-};
+using SoundTest = ScanTest;
 
 TEST_F(SoundTest, PopupIsQuitAndTheChosenSoundPlays) {
   struct Choice {
