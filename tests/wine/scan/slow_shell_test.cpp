@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/form.h"
+#include "resource.h"
 #include "scan_fixture.h"
 
 namespace scan_test {
 namespace {
 
-constexpr int kExitMenuId = vantrel::Form::kFirstMenuId + 2;  // Info > Exit
+constexpr int kExitMenuId = IDM_EXIT;
 
 fake_shell::ShellFlags SlowFailingShell() {
   fake_shell::ShellFlags flags;
