@@ -17,6 +17,7 @@
 #include "fake_shell.h"
 #include "framework/app.h"
 #include "framework/com_ptr.h"
+#include "framework/com_values.h"
 #include "framework/mm_control.h"
 #include "watcher/capture_list.h"
 #include "watcher/scan_rules.h"
@@ -92,18 +93,18 @@ class Baseline {
     ComPtr<IUnknown> unknown;
     ComPtr<IEnumVARIANT> walk;
     if (FAILED(shell_->_NewEnum(unknown.Put())) ||
-        FAILED(unknown->QueryInterface(IID_IEnumVARIANT, walk.PutVoid()))) {
+        FAILED(unknown->QueryInterface(IID_PPV_ARGS(walk.Put())))) {
       return -1;
     }
     int windows = 0;
     for (;;) {
-      VARIANT element;
-      VariantInit(&element);
-      ULONG fetched = 0;
-      if (walk->Next(1, &element, &fetched) != S_OK || fetched != 1) break;
       ComPtr<IWebBrowser2> browser;
-      element.punkVal->QueryInterface(IID_IWebBrowser2, browser.PutVoid());
-      VariantClear(&element);
+      {
+        vantrel::Variant element;
+        ULONG fetched = 0;
+        if (walk->Next(1, element.Put(), &fetched) != S_OK || fetched != 1) break;
+        element.Get().punkVal->QueryInterface(IID_PPV_ARGS(browser.Put()));
+      }
       ControlText(c_.allowed);
       Window(browser.Get());
       ++windows;
@@ -113,14 +114,12 @@ class Baseline {
 
  private:
   static void Name(IWebBrowser2* b) {
-    BSTR s = nullptr;
-    b->get_LocationName(&s);
-    SysFreeString(s);
+    vantrel::Bstr s;
+    b->get_LocationName(s.Put());
   }
   static void Url(IWebBrowser2* b) {
-    BSTR s = nullptr;
-    b->get_LocationURL(&s);
-    SysFreeString(s);
+    vantrel::Bstr s;
+    b->get_LocationURL(s.Put());
   }
   static void MenuBar(IWebBrowser2* b) {
     VARIANT_BOOL shown = VARIANT_FALSE;
@@ -135,13 +134,9 @@ class Baseline {
                    nullptr);
   }
   static void Opener(IDispatch* document) {
-    VARIANT parent, opener;
-    VariantInit(&parent);
-    VariantInit(&opener);
-    ByName(document, L"parentWindow", &parent);
-    ByName(parent.pdispVal, L"opener", &opener);
-    VariantClear(&opener);
-    VariantClear(&parent);
+    vantrel::Variant parent, opener;
+    ByName(document, L"parentWindow", parent.Put());
+    ByName(parent.Get().pdispVal, L"opener", opener.Put());
   }
   static void Window(IWebBrowser2* b) {
     ComPtr<IDispatch> document;
@@ -252,12 +247,8 @@ std::wstring ScratchFolder() {
   return buffer;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  const int ticks = argc > 1 ? std::max(1, _wtoi(argv[1])) : 2000;
-  const int sounds = argc > 2 ? _wtoi(argv[2]) : 20;
-  if (FAILED(OleInitialize(nullptr))) return 2;
+// Every COM object of the run lives in here, so all are gone before the apartment is.
+int RunBench(int ticks, int sounds) {
   if (!fake_shell::RegisterFakeShell(fake_shell::ToWindowsPath(FAKE_SHELL_DLL))) {
     std::fprintf(stderr, "cannot register the stand-in shell (HKLM)\n");
     return 2;
@@ -270,8 +261,8 @@ int wmain(int argc, wchar_t** argv) {
   BenchHost host(controls);
   vantrel::ShellWindowsWalk walk;
   ComPtr<IShellWindows> shell;
-  if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
-                              shell.PutVoid()))) {
+  if (FAILED(
+          CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(shell.Put())))) {
     std::fprintf(stderr, "cannot create the stand-in shell's collection\n");
     return 2;
   }
@@ -314,6 +305,16 @@ int wmain(int argc, wchar_t** argv) {
   std::printf("goal: ours <= 1.25 x baseline (reported, not enforced)\n");
   TimeSounds(sounds);
   std::fflush(stdout);
-  OleUninitialize();
   return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const int ticks = argc > 1 ? std::max(1, _wtoi(argv[1])) : 2000;
+  const int sounds = argc > 2 ? _wtoi(argv[2]) : 20;
+  if (FAILED(OleInitialize(nullptr))) return 2;
+  const int result = RunBench(ticks, sounds);
+  OleUninitialize();
+  return result;
 }

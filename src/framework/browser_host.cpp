@@ -2,18 +2,13 @@
 // window and take it down again without leaving a reference behind.
 #include "framework/browser_host.h"
 
-#include <memory>
+#include "framework/com_values.h"
 
 namespace vantrel {
 
 namespace {
 
 LONG g_live_sites = 0;
-
-struct BstrFree {
-  void operator()(BSTR text) const { SysFreeString(text); }
-};
-using UniqueBstr = std::unique_ptr<OLECHAR, BstrFree>;
 
 // A navigation started after an earlier one has run is posted to the control's own window. Were
 // that window closed first, the work would never run nor be dropped, and the control would keep
@@ -156,8 +151,8 @@ HRESULT BrowserHost::Activate(HWND parent, RECT pixels) {
   site_ = ComPtr<BrowserSite>(new BrowserSite(parent, pixels));
   IOleClientSite* site = site_.Get();
 
-  HRESULT hr = CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
-                                object_.PutVoid());
+  HRESULT hr = CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(object_.Put()));
   if (FAILED(hr)) return hr;
   // The control asks for its site before anything else (OLEMISC_SETCLIENTSITEFIRST).
   hr = object_->SetClientSite(site);
@@ -181,13 +176,12 @@ void BrowserHost::SetBounds(RECT pixels) {
 
 HRESULT BrowserHost::Navigate(const std::wstring& address) {
   if (!browser_) return E_UNEXPECTED;
-  UniqueBstr url(SysAllocStringLen(address.data(), static_cast<UINT>(address.size())));
-  if (!url) return E_OUTOFMEMORY;
+  Bstr url(address);
+  if (!url.Get()) return E_OUTOFMEMORY;
   // Flags, target frame, post data and headers are left out, as a caller giving the address
   // alone leaves them.
-  VARIANT omitted;
-  VariantInit(&omitted);
-  return browser_->Navigate(url.get(), &omitted, &omitted, &omitted, &omitted);
+  Variant omitted;
+  return browser_->Navigate(url.Get(), omitted.Put(), omitted.Put(), omitted.Put(), omitted.Put());
 }
 
 void BrowserHost::Destroy() {

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "framework/com_values.h"
+
 namespace vantrel {
 
 namespace {
@@ -13,35 +15,6 @@ namespace {
 // The default interface of an HTML document: answering to it is the scan's type test.
 const IID kDispHtmlDocument = {
     0x3050F55F, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
-
-class Bstr {
- public:
-  Bstr() = default;
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  ~Bstr() { SysFreeString(s_); }
-  BSTR* Put() { return &s_; }
-  std::wstring Text() const { return s_ ? std::wstring(s_, SysStringLen(s_)) : std::wstring(); }
-
- private:
-  BSTR s_ = nullptr;
-};
-
-class Variant {
- public:
-  Variant() { VariantInit(&v_); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-  ~Variant() { VariantClear(&v_); }
-  VARIANT* Put() {
-    VariantClear(&v_);
-    return &v_;
-  }
-  const VARIANT& Get() const { return v_; }
-
- private:
-  VARIANT v_;
-};
 
 // A property read by name at run time, as a script would do it.
 HRESULT GetByName(IDispatch* object, const wchar_t* name, Variant& out) {
@@ -165,15 +138,15 @@ bool ShellWindowsWalk::Start() {
   walk_.Reset();
   if (!OpenBrowsers) {
     if (!creation_.Succeeded()) return false;
-    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
-                                OpenBrowsers.PutVoid()))) {
+    if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL,
+                                IID_PPV_ARGS(OpenBrowsers.Put())))) {
       creation_.Failed();
       return false;
     }
   }
   ComPtr<IUnknown> enumerator;
   if (FAILED(OpenBrowsers->_NewEnum(enumerator.Put())) || !enumerator) return false;
-  return SUCCEEDED(enumerator->QueryInterface(IID_IEnumVARIANT, walk_.PutVoid()));
+  return SUCCEEDED(enumerator->QueryInterface(IID_PPV_ARGS(walk_.Put())));
 }
 
 ScanWindow* ShellWindowsWalk::Next() {
@@ -188,7 +161,7 @@ ScanWindow* ShellWindowsWalk::Next() {
   const VARIANT& v = element.Get();
   ComPtr<IWebBrowser2> browser;
   if ((v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN) || !v.punkVal ||
-      FAILED(v.punkVal->QueryInterface(IID_IWebBrowser2, browser.PutVoid()))) {
+      FAILED(v.punkVal->QueryInterface(IID_PPV_ARGS(browser.Put())))) {
     walk_.Reset();
     return nullptr;
   }

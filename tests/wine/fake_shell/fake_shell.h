@@ -1,31 +1,27 @@
 // Test-side interface of the stand-in shell window collection: the script that scripts its browser
 // windows, the log of what the program did to them, and the registration of the stand-in DLL.
 //
+// clang-format off
 // How a test uses it
-//   RegisterFakeShell(ToWindowsPath(FAKE_SHELL_DLL));   // once per prefix, HKLM (Wine 8 ignores
-//   HKCU) set VANTREL_SHELL_SCRIPT and VANTREL_SHELL_LOG (Windows paths) in the environment of the
-//   program; WriteShellScript(script, {window, ...}, flags) whenever the windows should change;
-//   ReadShellLog(log) to see "quit <id>" lines.
+//   RegisterFakeShell(ToWindowsPath(FAKE_SHELL_DLL));  once per prefix, under HKLM (Wine 8
+//                                                      ignores HKCU for this class)
+//   set VANTREL_SHELL_SCRIPT and VANTREL_SHELL_LOG (Windows paths) in the program's environment
+//   WriteShellScript(script, {window, ...}, flags)     whenever the windows should change
+//   ReadShellLog(log)                                  to see "quit <id>" lines
 //
 // The script: a UTF-8 text file, one item a line, fields separated by TAB characters.
 //   # comment                         ignored, as are empty lines
 //   generation<TAB>N                  any number; changing it is a content change (see below)
 //   fail<TAB>create,newenum           collection faults, comma separated:
-//                                       classobject  DllGetClassObject fails
-//                                       (CLASS_E_CLASSNOTAVAILABLE);
-//                                                    with CLSCTX_ALL Wine's COM then tries the
-//                                                    local server: explorer's collection when it
-//                                                    runs (S_OK, and _NewEnum gives E_NOTIMPL)
-//                                       create       IClassFactory::CreateInstance fails (E_FAIL),
-//                                       and
-//                                                    so does CoCreateInstance
-//                                       slowcreate   IClassFactory::CreateInstance waits
-//                                                    kSlowCreateMs, then fails (E_FAIL): a shell
-//                                                    that does not answer; it logs "create
-//                                                    waiting" as it starts and "create failed"
-//                                                    as it gives up
-//                                       newenum      IShellWindows::_NewEnum fails (E_FAIL)
-//                                       next         IEnumVARIANT::Next fails (E_FAIL)
+//     classobject  DllGetClassObject fails (CLASS_E_CLASSNOTAVAILABLE); with CLSCTX_ALL Wine's
+//                  COM then tries the local server: explorer's collection when it runs (S_OK,
+//                  and _NewEnum gives E_NOTIMPL)
+//     create       IClassFactory::CreateInstance fails (E_FAIL), and so does CoCreateInstance
+//     slowcreate   IClassFactory::CreateInstance waits kSlowCreateMs, then fails (E_FAIL): a
+//                  shell that does not answer; it logs "create waiting" as it starts and
+//                  "create failed" as it gives up
+//     newenum      IShellWindows::_NewEnum fails (E_FAIL)
+//     next         IEnumVARIANT::Next fails (E_FAIL)
 //   log<TAB>reads                     also log every member read as "read <id> <member>"
 //   window<TAB>key=value<TAB>...      one browser window, in collection order; keys:
 //     id=w1                           name used in the log (default "w<line number>")
@@ -58,6 +54,7 @@
 // The log: VANTREL_SHELL_LOG names a file that gets one line per event, appended and closed at
 // once: "quit <id>" for every Quit call (failing ones too), "read <id> <member>" when reads are
 // logged (members as above, plus "DispHTMLDocument" for the document's type test).
+// clang-format on
 #pragma once
 
 #include <string>

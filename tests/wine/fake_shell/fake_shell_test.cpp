@@ -3,6 +3,7 @@
 #include "fake_shell.h"
 #include "fake_shell_objects.h"
 #include "framework/com_ptr.h"
+#include "framework/com_values.h"
 
 #include <exdisp.h>
 #include <gtest/gtest.h>
@@ -13,29 +14,12 @@
 namespace fake_shell {
 namespace {
 
+using vantrel::Bstr;
 using vantrel::ComPtr;
+using vantrel::Variant;
 
 constexpr GUID kDispHTMLDocument = {
     0x3050f55f, 0x98b5, 0x11cf, {0xbb, 0x82, 0x00, 0xaa, 0x00, 0xbd, 0xce, 0x0b}};
-
-struct Variant {
-  Variant() { VariantInit(&v); }
-  ~Variant() { VariantClear(&v); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-  VARIANT v;
-};
-
-struct Bstr {
-  ~Bstr() { SysFreeString(b); }
-  BSTR* Put() {
-    SysFreeString(b);
-    b = nullptr;
-    return &b;
-  }
-  std::wstring Text() const { return b ? std::wstring(b, SysStringLen(b)) : std::wstring(); }
-  BSTR b = nullptr;
-};
 
 // One apartment for the whole run, as the program has; it keeps the DLL loaded between tests.
 class ComEnvironment : public ::testing::Environment {
@@ -57,8 +41,7 @@ HRESULT ReadByName(IDispatch* object, const wchar_t* name, Variant& value) {
   HRESULT hr = object->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
   if (FAILED(hr)) return hr;
   DISPPARAMS none = {};
-  VariantClear(&value.v);
-  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, &value.v,
+  return object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none, value.Put(),
                         nullptr, nullptr);
 }
 
@@ -115,8 +98,7 @@ class FakeShellTest : public ::testing::Test {
 
   // Exactly the program's creation call.
   HRESULT Create(ComPtr<IShellWindows>& shell) {
-    return CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_IShellWindows,
-                            shell.PutVoid());
+    return CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL, IID_PPV_ARGS(shell.Put()));
   }
   ComPtr<IShellWindows> Created() {
     ComPtr<IShellWindows> shell;
@@ -136,11 +118,11 @@ class FakeShellTest : public ::testing::Test {
     for (;;) {
       Variant item;
       ULONG fetched = 0;
-      if (items->Next(1, &item.v, &fetched) != S_OK) break;
+      if (items->Next(1, item.Put(), &fetched) != S_OK) break;
       EXPECT_EQ(fetched, 1u);
-      EXPECT_EQ(item.v.vt, VT_DISPATCH);
+      EXPECT_EQ(item.Get().vt, VT_DISPATCH);
       ComPtr<IWebBrowser2> window;
-      EXPECT_HRESULT_SUCCEEDED(item.v.pdispVal->QueryInterface(IID_PPV_ARGS(window.Put())));
+      EXPECT_HRESULT_SUCCEEDED(item.Get().pdispVal->QueryInterface(IID_PPV_ARGS(window.Put())));
       windows.push_back(window);
     }
     return windows;
@@ -206,22 +188,23 @@ TEST_F(FakeShellTest, NextFillsSeveralItemsAndSaysWhenShortAndItemIndexes) {
   ASSERT_HRESULT_SUCCEEDED(unknown.As(items));
   Variant three[3];
   ULONG fetched = 0;
-  EXPECT_EQ(items->Next(3, &three[0].v, &fetched), S_FALSE);
+  EXPECT_EQ(items->Next(3, three[0].Put(), &fetched), S_FALSE);
   EXPECT_EQ(fetched, 2u);
-  EXPECT_EQ(three[1].v.vt, VT_DISPATCH);
-  EXPECT_EQ(items->Next(1, &three[2].v, &fetched), S_FALSE);
+  EXPECT_EQ(three[1].Get().vt, VT_DISPATCH);
+  EXPECT_EQ(items->Next(1, three[2].Put(), &fetched), S_FALSE);
   EXPECT_EQ(fetched, 0u);
 
   Variant index;
-  index.v.vt = VT_I4;
-  index.v.lVal = 1;
+  VARIANT* number = index.Put();
+  number->vt = VT_I4;
+  number->lVal = 1;
   ComPtr<IDispatch> second;
   ComPtr<IWebBrowser2> asBrowser;
-  ASSERT_EQ(shell->Item(index.v, second.Put()), S_OK);
+  ASSERT_EQ(shell->Item(index.Get(), second.Put()), S_OK);
   ASSERT_HRESULT_SUCCEEDED(second.As(asBrowser));
   EXPECT_EQ(Title(asBrowser.Get()), L"two");
-  index.v.lVal = 2;
-  EXPECT_EQ(shell->Item(index.v, second.Put()), S_FALSE);
+  number->lVal = 2;
+  EXPECT_EQ(shell->Item(index.Get(), second.Put()), S_FALSE);
   EXPECT_FALSE(second);
 }
 
@@ -261,10 +244,10 @@ TEST_F(FakeShellTest, DocumentKindsAnswerTheTypeTestAndTheOpenerReadsAsScripted)
     }
     EXPECT_HRESULT_SUCCEEDED(typeTest);
     ASSERT_HRESULT_SUCCEEDED(parentRead);
-    ASSERT_EQ(parent.v.vt, VT_DISPATCH);
-    ASSERT_HRESULT_SUCCEEDED(ReadByName(parent.v.pdispVal, L"OPENER", opener));
-    EXPECT_EQ(opener.v.vt, c.openerType);
-    EXPECT_EQ(opener.v.vt == VT_DISPATCH && opener.v.pdispVal != nullptr, c.openerObject);
+    ASSERT_EQ(parent.Get().vt, VT_DISPATCH);
+    ASSERT_HRESULT_SUCCEEDED(ReadByName(parent.Get().pdispVal, L"OPENER", opener));
+    EXPECT_EQ(opener.Get().vt, c.openerType);
+    EXPECT_EQ(opener.Get().vt == VT_DISPATCH && opener.Get().pdispVal != nullptr, c.openerObject);
   }
 
   FakeWindow none = Window("n", L"no document");
@@ -293,8 +276,8 @@ Reads ReadEverything(IWebBrowser2* window) {
   r.menuBar = window->get_MenuBar(&menuBar);
   r.parentWindow =
       FAILED(r.document) ? r.document : ReadByName(document.Get(), L"parentWindow", parent);
-  r.opener =
-      FAILED(r.parentWindow) ? r.parentWindow : ReadByName(parent.v.pdispVal, L"opener", opener);
+  r.opener = FAILED(r.parentWindow) ? r.parentWindow
+                                    : ReadByName(parent.Get().pdispVal, L"opener", opener);
   r.quit = window->Quit();
   return r;
 }
@@ -406,8 +389,8 @@ TEST_F(FakeShellTest, OneCollectionFollowsEveryRewriteWhileOpenWalksKeepTheirWin
   ASSERT_HRESULT_SUCCEEDED(oldWalk.As(items));
   Variant first;
   ComPtr<IWebBrowser2> window;
-  ASSERT_EQ(items->Next(1, &first.v, nullptr), S_OK);
-  ASSERT_HRESULT_SUCCEEDED(first.v.pdispVal->QueryInterface(IID_PPV_ARGS(window.Put())));
+  ASSERT_EQ(items->Next(1, first.Put(), nullptr), S_OK);
+  ASSERT_HRESULT_SUCCEEDED(first.Get().pdispVal->QueryInterface(IID_PPV_ARGS(window.Put())));
   EXPECT_EQ(Title(window.Get()), L"one");
 }
 
@@ -442,12 +425,12 @@ TEST_F(FakeShellTest, CollectionFaultsFailTheirStepUntilTheScriptDropsThem) {
   ASSERT_HRESULT_SUCCEEDED(walk.As(items));
   Variant item;
   ULONG fetched = 5;
-  EXPECT_EQ(items->Next(1, &item.v, &fetched), E_FAIL);
+  EXPECT_EQ(items->Next(1, item.Put(), &fetched), E_FAIL);
   EXPECT_EQ(fetched, 0u);
 
   Script({Window("a", L"one")});
   EXPECT_EQ(Titles(shell.Get()), std::vector<std::wstring>{L"one"});
-  EXPECT_EQ(items->Next(1, &item.v, &fetched), S_OK);  // a fault lasts only while scripted
+  EXPECT_EQ(items->Next(1, item.Put(), &fetched), S_OK);  // a fault lasts only while scripted
 }
 
 TEST_F(FakeShellTest, ClassObjectFaultFailsTheInProcessServer) {
@@ -455,12 +438,12 @@ TEST_F(FakeShellTest, ClassObjectFaultFailsTheInProcessServer) {
   flags.failClassObject = true;
   Script({Window("a", L"one")}, flags);
   ComPtr<IClassFactory> factory;
-  EXPECT_EQ(CoGetClassObject(CLSID_ShellWindows, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
-                             factory.PutVoid()),
+  EXPECT_EQ(CoGetClassObject(CLSID_ShellWindows, CLSCTX_INPROC_SERVER, nullptr,
+                             IID_PPV_ARGS(factory.Put())),
             CLASS_E_CLASSNOTAVAILABLE);
   Script({Window("a", L"one")});
   EXPECT_HRESULT_SUCCEEDED(CoGetClassObject(CLSID_ShellWindows, CLSCTX_INPROC_SERVER, nullptr,
-                                            IID_IClassFactory, factory.PutVoid()));
+                                            IID_PPV_ARGS(factory.Put())));
 }
 
 TEST_F(FakeShellTest, ReadsAreLoggedInOrderOnlyWhenAsked) {
@@ -481,7 +464,7 @@ TEST_F(FakeShellTest, ReadsAreLoggedInOrderOnlyWhenAsked) {
   walked[0]->get_MenuBar(&menuBar);
   document->QueryInterface(kDispHTMLDocument, html.PutVoid());
   ReadByName(document.Get(), L"parentWindow", parent);
-  ReadByName(parent.v.pdispVal, L"opener", opener);
+  ReadByName(parent.Get().pdispVal, L"opener", opener);
   walked[0]->Quit();
   const std::vector<std::string> expected = {"read pop Document",
                                              "read pop LocationName",

@@ -5,6 +5,8 @@
 
 #include <exdisp.h>
 
+#include "framework/com_values.h"
+
 namespace fake_shell {
 namespace {
 
@@ -84,13 +86,13 @@ class ShellWindows final : public VtableDispatch<IShellWindows>, public Counted 
   STDMETHODIMP Item(VARIANT index, IDispatch** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
-    VARIANT number;
-    VariantInit(&number);
-    if (FAILED(VariantChangeType(&number, &index, 0, VT_I4))) return E_INVALIDARG;
+    vantrel::Variant number;
+    if (FAILED(VariantChangeType(number.Put(), &index, 0, VT_I4))) return E_INVALIDARG;
+    const LONG at = number.Get().lVal;
     state_->Refresh();
     WindowList windows = state_->Windows();
-    if (number.lVal < 0 || static_cast<size_t>(number.lVal) >= windows.size()) return S_FALSE;
-    *out = NewBrowserWindow(state_, windows[number.lVal]);
+    if (at < 0 || static_cast<size_t>(at) >= windows.size()) return S_FALSE;
+    *out = NewBrowserWindow(state_, windows[at]);
     return S_OK;
   }
   STDMETHODIMP _NewEnum(IUnknown** out) override {
