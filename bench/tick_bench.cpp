@@ -18,6 +18,7 @@
 #include "framework/app.h"
 #include "framework/com_ptr.h"
 #include "framework/com_values.h"
+#include "framework/controls.h"
 #include "framework/mm_control.h"
 #include "watcher/capture_list.h"
 #include "watcher/scan_rules.h"
@@ -31,14 +32,8 @@ using vantrel::Read;
 const IID kDispHtmlDocument = {
     0x3050F55F, 0x98B5, 0x11CF, {0xBB, 0x82, 0x00, 0xAA, 0x00, 0xBD, 0xCE, 0x0B}};
 
-// The main window's Control::Text, so both sides read the controls the same way.
-std::wstring ControlText(HWND control) {
-  int n = GetWindowTextLengthW(control);
-  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  n = GetWindowTextW(control, text.data(), n + 1);
-  text.resize(static_cast<size_t>(n > 0 ? n : 0));
-  return text;
-}
+// What the main window's Control::Text calls, so both sides read the controls the same way.
+using vantrel::WindowText;
 
 // Stand-ins for Pausebtn and Combo1: real controls, read as the main window reads them.
 struct Controls {
@@ -58,9 +53,9 @@ struct Controls {
 class BenchHost : public vantrel::TickHost {
  public:
   explicit BenchHost(const Controls& c) : c_(c) {}
-  Read<std::wstring> PauseCaption() override { return ControlText(c_.pause); }
+  Read<std::wstring> PauseCaption() override { return WindowText(c_.pause); }
   Read<int16_t> ShiftState() override { return GetAsyncKeyState(VK_SHIFT); }
-  Read<std::wstring> AllowedPage() override { return ControlText(c_.allowed); }
+  Read<std::wstring> AllowedPage() override { return WindowText(c_.allowed); }
   vantrel::CaptureList& Captures() override { return captures_; }
   void PlaySound() override {}
   void ShowPageView() override {}
@@ -88,7 +83,7 @@ class Baseline {
 
   // Returns the number of windows walked.
   int Tick() {
-    ControlText(c_.pause);
+    WindowText(c_.pause);
     GetAsyncKeyState(VK_SHIFT);
     ComPtr<IUnknown> unknown;
     ComPtr<IEnumVARIANT> walk;
@@ -105,7 +100,7 @@ class Baseline {
         if (walk->Next(1, element.Put(), &fetched) != S_OK || fetched != 1) break;
         element.Get().punkVal->QueryInterface(IID_PPV_ARGS(browser.Put()));
       }
-      ControlText(c_.allowed);
+      WindowText(c_.allowed);
       Window(browser.Get());
       ++windows;
     }
