@@ -93,6 +93,46 @@ KindClass ClassFor(ControlKind kind, uint32_t flags) {
   }
 }
 
+// Where the layout gives a control's own text too little room in the font it has here, the control
+// grows until the text fits: the layouts were measured in a font that other systems draw wider,
+// and cut text cannot be read. A label grows downward as its words wrap; a one-line text box or a
+// combo box's edit field grows sideways about its centre, so its neighbours keep their places.
+// Nothing shrinks, and option buttons and check boxes keep their size (some show their circle
+// alone).
+void FitToText(HWND control, ControlKind kind, uint32_t flags, HFONT font) {
+  const std::wstring text = WindowText(control);
+  if (text.empty()) return;
+  RECT outer;
+  GetWindowRect(control, &outer);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&outer), 2);
+  const int width = outer.right - outer.left;
+  HDC dc = GetDC(control);
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  int wantWidth = width, wantHeight = outer.bottom - outer.top;
+  if (kind == ControlKind::Label) {
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS);
+    wantHeight = std::max(wantHeight, static_cast<int>(r.bottom));
+  } else if ((kind == ControlKind::TextBox && !(flags & kMultiLine)) ||
+             kind == ControlKind::ComboDropDown) {
+    HWND edit =
+        kind == ControlKind::TextBox ? control : FindWindowExW(control, nullptr, L"Edit", nullptr);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    RECT client{};
+    if (edit) GetClientRect(edit, &client);
+    const LRESULT margins = edit ? SendMessageW(edit, EM_GETMARGINS, 0, 0) : 0;
+    // The caret needs a pixel or two beyond the last character.
+    const int needed = extent.cx + LOWORD(margins) + HIWORD(margins) + 2;
+    if (edit && needed > client.right) wantWidth = width + needed - client.right;
+  }
+  SelectObject(dc, oldFont);
+  ReleaseDC(control, dc);
+  if (wantWidth == width && wantHeight == outer.bottom - outer.top) return;
+  SetWindowPos(control, nullptr, outer.left - (wantWidth - width) / 2, outer.top, wantWidth,
+               wantHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool SameFont(const FontSpec& a, const FontSpec& b) {
   return a.points == b.points && a.bold == b.bold && std::wcscmp(a.face, b.face) == 0;
 }
@@ -219,6 +259,7 @@ void Form::CreateControl(Entry& entry, int id) {
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(d.font)), FALSE);
 
   if ((d.kind == ControlKind::ComboDropDown) && d.text[0]) SetWindowTextW(child, d.text);
+  FitToText(child, d.kind, d.flags, FontFor(d.font));
   // A text box takes any length; an edit control would stop what is typed or pasted at 30,000
   // characters without a word.
   if (d.kind == ControlKind::TextBox) SendMessageW(child, EM_SETLIMITTEXT, 0, 0);

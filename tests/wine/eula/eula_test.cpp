@@ -186,7 +186,12 @@ TEST_F(Agreement, FirstStartShowsOnlyTheAgreementWindowAsLaidOut) {
     EXPECT_EQ(r.left, Px(t.left));
     EXPECT_EQ(r.top, Px(t.top));
     EXPECT_EQ(r.right - r.left, Px(t.right));
-    EXPECT_EQ(r.bottom - r.top, Px(t.bottom));
+    if (expected[i].text == kLabelText) {
+      // Where the font here wraps the line, the label grows downward to show all of it.
+      EXPECT_GE(r.bottom - r.top, Px(t.bottom));
+    } else {
+      EXPECT_EQ(r.bottom - r.top, Px(t.bottom));
+    }
   }
   HWND text = children[0];
   HWND option = children[1];
