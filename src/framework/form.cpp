@@ -99,12 +99,12 @@ KindClass ClassFor(ControlKind kind, uint32_t flags) {
 // combo box's edit field grows sideways about its centre, so its neighbours keep their places.
 // Nothing shrinks, and option buttons and check boxes keep their size (some show their circle
 // alone).
-void FitToText(HWND control, ControlKind kind, uint32_t flags, HFONT font) {
+// `created` is the rectangle the control was created with: for a combo box its height includes
+// the dropped-down list, which a resize to the closed height would take away.
+void FitToText(HWND control, ControlKind kind, uint32_t flags, HFONT font, RECT created) {
   const std::wstring text = WindowText(control);
   if (text.empty()) return;
-  RECT outer;
-  GetWindowRect(control, &outer);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&outer), 2);
+  const RECT outer = created;
   const int width = outer.right - outer.left;
   HDC dc = GetDC(control);
   HGDIOBJ oldFont = SelectObject(dc, font);
@@ -259,7 +259,7 @@ void Form::CreateControl(Entry& entry, int id) {
   SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(d.font)), FALSE);
 
   if ((d.kind == ControlKind::ComboDropDown) && d.text[0]) SetWindowTextW(child, d.text);
-  FitToText(child, d.kind, d.flags, FontFor(d.font));
+  FitToText(child, d.kind, d.flags, FontFor(d.font), RECT{x, y, x + w, y + h});
   // A text box takes any length; an edit control would stop what is typed or pasted at 30,000
   // characters without a word.
   if (d.kind == ControlKind::TextBox) SendMessageW(child, EM_SETLIMITTEXT, 0, 0);

@@ -119,6 +119,11 @@ TEST(TextFits, InEveryWindowAsItFirstShows) {
         ASSERT_TRUE(GetComboBoxInfo(child, &info));
         EXPECT_LE(EditTextRight(info.hwndItem), EditRoom(info.hwndItem))
             << what << ": its end is cut off";
+        // Made wider, it keeps the room its list drops down into.
+        RECT dropped{};
+        SendMessageW(child, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        const LRESULT item = SendMessageW(child, CB_GETITEMHEIGHT, 0, 0);
+        EXPECT_GE(dropped.bottom - dropped.top, 5 * item) << what << ": its list has no room";
         ++checked;
       }
     }
