@@ -5,8 +5,8 @@
 
 #include "approved/site_slots.h"
 #include "framework/app.h"
+#include "registry/reg_module.h"
 #include "resource.h"
-#include "watcher/registry/reg_module.h"
 
 namespace vantrel {
 

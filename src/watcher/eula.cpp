@@ -2,8 +2,8 @@
 #include "watcher/eula.h"
 
 #include "framework/app.h"
+#include "registry/reg_module.h"
 #include "resource.h"
-#include "watcher/registry/reg_module.h"
 #include "watcher/vantrel.h"
 
 namespace vantrel {

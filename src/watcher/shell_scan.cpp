@@ -57,7 +57,7 @@ DWORD WINAPI TryCreation(void* param) {
 
 }  // namespace
 
-bool CreationProbe::Succeeded() {
+bool CreationProbe::PollOrStartTry() {
   if (running_) {
     if (WaitForSingleObject(running_.Get(), 0) == WAIT_TIMEOUT) return false;
     DWORD code = STILL_ACTIVE;
@@ -137,7 +137,7 @@ bool ShellBrowser::Quit() {
 bool ShellWindowsWalk::Start() {
   walk_.Reset();
   if (!OpenBrowsers) {
-    if (!creation_.Succeeded()) return false;
+    if (!creation_.PollOrStartTry()) return false;
     if (FAILED(CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_ALL,
                                 IID_PPV_ARGS(OpenBrowsers.Put())))) {
       creation_.Failed();

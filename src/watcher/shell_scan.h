@@ -43,9 +43,10 @@ class CreationProbe {
 
   CreationProbe(const CLSID& clsid, const IID& iid) : clsid_(clsid), iid_(iid) {}
 
-  // True once a try has succeeded. Otherwise starts a try when none is under way and the pause
-  // after the last failure is over, and gives false without waiting.
-  bool Succeeded();
+  // Collects the outcome of a try that has ended; true once a try has succeeded. Otherwise starts
+  // a try (a helper thread) when none is under way and the pause after the last failure is over,
+  // and gives false without waiting.
+  bool PollOrStartTry();
   // The caller's own creation failed after a try had succeeded: try again after the pause.
   void Failed();
 

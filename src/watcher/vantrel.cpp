@@ -5,12 +5,12 @@
 
 #include "approved/trust.h"
 #include "framework/app.h"
+#include "registry/reg_module.h"
 #include "resource.h"
 #include "watcher/capture_list.h"
 #include "watcher/eula.h"
 #include "watcher/module1.h"
 #include "watcher/page_view.h"
-#include "watcher/registry/reg_module.h"
 #include "watcher/qhelp.h"
 #include "watcher/sound_table.h"
 #include "watcher/what.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "watcher/registry/reg_text.h"
+#include "registry/reg_text.h"
 
 namespace {
 

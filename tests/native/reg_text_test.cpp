@@ -1,5 +1,5 @@
 // Registry text rules: which values read as text, where the text ends, and what a write stores.
-#include "watcher/registry/reg_text.h"
+#include "registry/reg_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The registry string routines against the real registry, under a scratch key of the current user.
-#include "watcher/registry/reg_module.h"
+#include "registry/reg_module.h"
 
 #include <gtest/gtest.h>
 

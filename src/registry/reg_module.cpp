@@ -1,11 +1,11 @@
 // The registry string routines over the Unicode registry functions, so no character is lost;
 // values stored by the ANSI functions read back the same, since Windows stores those as Unicode.
-#include "watcher/registry/reg_module.h"
+#include "registry/reg_module.h"
 
 #include <vector>
 
 #include "framework/handles.h"
-#include "watcher/registry/reg_text.h"
+#include "registry/reg_text.h"
 
 namespace vantrel {
 namespace {

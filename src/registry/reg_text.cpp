@@ -1,5 +1,5 @@
 // The text rules of registry string values (see reg_text.h).
-#include "watcher/registry/reg_text.h"
+#include "registry/reg_text.h"
 
 namespace vantrel {
 
