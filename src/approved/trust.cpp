@@ -150,8 +150,10 @@ void trust::DumpBox() {
 void trust::Image1_Click() {
   // Unloading inside a running search would leave it without its list.
   if (busy_) return;
-  Hide();
+  // The opener comes forward before this window goes: hidden while active, this window would
+  // hand the activation to whatever window lies next, another program's among them.
   if (showOpener_) showOpener_();
+  Hide();
   Unload();
 }
 

@@ -313,17 +313,20 @@ HFONT Form::FontFor(const FontSpec& requested) {
 
 void Form::Show() {
   Load();
-  // A window that is up already is left where it is: the capture path shows the page viewer at
-  // every tick, and activating it each time would keep the user from every other window.
-  if (IsWindowVisible(hwnd_)) return;
   if (!shownOnce_) {
     shownOnce_ = true;
     ShowWindow(hwnd_, spec_.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     // The first control in tab order that can take the focus gets it.
     if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) ::SetFocus(first);
-  } else {
+  } else if (IsIconic(hwnd_)) {
+    // Shown means seen: a window left minimized would look as if nothing happened.
+    ShowWindow(hwnd_, SW_RESTORE);
+  } else if (!IsWindowVisible(hwnd_)) {
     ShowWindow(hwnd_, SW_SHOW);
   }
+  // Raised as well: without a window manager to raise it, an active window can still lie under
+  // others.
+  SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetForegroundWindow(hwnd_);
 }
 

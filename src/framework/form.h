@@ -56,8 +56,8 @@ class Form {
 
   // Builds the window and its controls and runs Form_Load; nothing when loaded already.
   void Load();
-  // Loads when needed, then shows the window modeless and without an owner, and activates it.
-  // A window that is visible already is left as it is: neither activated nor brought forward.
+  // Loads when needed, then shows the window modeless and without an owner, and activates it,
+  // also when it was up already: restored when minimized, brought forward when behind others.
   void Show();
   void Hide();
   void SetVisible(bool visible) { visible ? Show() : Hide(); }

@@ -193,7 +193,10 @@ class Vantrel::TickSide : public TickHost {
   }
   void ShowPageView() override {
     try {
-      PageView::Instance().Show();
+      // While a script address stays captured this comes at every tick: a viewer that is up
+      // already is left where it is, or it would take the foreground every 10 ms.
+      PageView& viewer = PageView::Instance();
+      if (!viewer.Visible()) viewer.Show();
     } catch (const std::exception&) {
     }
   }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -134,6 +135,47 @@ TEST_F(AboutMenu, ChoosingAgainKeepsTheOpenWindowAndWhatWasTyped) {
   EXPECT_TRUE(harness::Visible(about));
   EXPECT_EQ(TextBox(about), box);
   EXPECT_EQ(harness::Text(box), typed);
+}
+
+// The about window open but out of sight, behind the main window or minimized: choosing the item
+// again must bring it forward, or the choice looks as if it did nothing.
+TEST_F(AboutMenu, ChoosingAgainBringsTheOpenWindowToTheFront) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  HWND about = ChooseWhatsThis();
+  ASSERT_NE(about, nullptr);
+  ASSERT_TRUE(harness::WaitUntil([&] { return GetForegroundWindow() == about; }, kPatienceMs));
+
+  const struct {
+    const char* name;
+    std::function<bool()> putAway;  // true once the about window is out of sight
+  } cases[] = {
+      {"behind the main window",
+       [&] {
+         // Activation alone does not restack windows where no window manager runs.
+         SetWindowPos(main_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+         SetForegroundWindow(main_);
+         return GetForegroundWindow() == main_ && harness::Above(main_, about);
+       }},
+      {"minimized",
+       [&] {
+         PostMessageW(about, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+         return harness::WaitUntil([&] { return IsIconic(about) != FALSE; }, 1000);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(harness::WaitUntil(c.putAway, kPatienceMs)) << "could not put it away";
+    harness::PostCommand(main_, kWhatsThisId);
+    EXPECT_TRUE(harness::WaitUntil(
+        [&] {
+          return GetForegroundWindow() == about && !IsIconic(about) && harness::Above(about, main_);
+        },
+        kPatienceMs))
+        << "the foreground is \"" << harness::Narrow(harness::Text(GetForegroundWindow())) << "\""
+        << (IsIconic(about) ? "; the about window is still minimized" : "")
+        << (harness::Above(about, main_) ? "" : "; the about window lies under the main window");
+    EXPECT_EQ(AboutWindows(), std::vector<HWND>{about}) << "a second about window opened";
+  }
 }
 
 TEST_F(AboutMenu, AfterClosingShowsTheStoredTextAgain) {

@@ -276,6 +276,37 @@ TEST_F(TrustWindow, AddStoresInTheLowestFreeSlotAndReopeningShowsItInPlace) {
   EXPECT_EQ(Rows(), rows) << "each address in its slot's place, 61 rows";
 }
 
+// The close picture takes the user back to the main window, also when another program's window
+// lies between the two: the main window, visible all along, must come to the front.
+TEST_F(TrustWindow, ClosePictureBringsTheMainWindowForwardPastAnotherWindow) {
+  ASSERT_NO_FATAL_FAILURE(Start());
+  const harness::StandInWindow elsewhere;
+  ASSERT_NE(elsewhere.Get(), nullptr);
+  const auto bringForward = [](HWND window) {
+    return harness::WaitUntil(
+        [&] {
+          SetForegroundWindow(window);
+          return GetForegroundWindow() == window;
+        },
+        kWaitMs);
+  };
+  ASSERT_TRUE(bringForward(main_));
+  ASSERT_TRUE(bringForward(elsewhere.Get()));
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_TRUE(bringForward(trust_));
+  // From the top: the list window, the other window, then the main window.
+  ASSERT_TRUE(harness::Above(trust_, elsewhere.Get()) && harness::Above(elsewhere.Get(), main_))
+      << "the windows are not stacked as the test needs";
+
+  ASSERT_NO_FATAL_FAILURE(CloseWithPicture());
+  EXPECT_TRUE(harness::WaitUntil(
+      [&] { return GetForegroundWindow() == main_ && harness::Above(main_, elsewhere.Get()); },
+      kWaitMs))
+      << "the foreground is \"" << Narrow(harness::Text(GetForegroundWindow()))
+      << "\"; the main window is " << (harness::Above(main_, elsewhere.Get()) ? "above" : "below")
+      << " the other window";
+}
+
 TEST_F(TrustWindow, AddWithEverySlotTakenChangesNothing) {
   std::map<int, std::wstring> seeded;
   for (int n = 0; n < kSlots; ++n) {

@@ -411,20 +411,13 @@ TEST_F(CaptureTest, ViewerShownAgainLeavesForegroundAlone) {
   EXPECT_TRUE(WaitFor([&] { return GetForegroundWindow() == viewer; }))
       << "the viewer came up behind " << Narrow(harness::Text(GetForegroundWindow()));
 
-  // A window of the test's own stands for another program.
-  struct OwnWindow {
-    HWND window = CreateWindowExW(0, L"STATIC", L"Elsewhere", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
-                                  0, 300, 200, nullptr, nullptr, nullptr, nullptr);
-    ~OwnWindow() {
-      if (window) DestroyWindow(window);
-    }
-  } elsewhere;
-  ASSERT_NE(nullptr, elsewhere.window);
+  const harness::StandInWindow elsewhere;
+  ASSERT_NE(nullptr, elsewhere.Get());
 
   const struct {
     const char* name;
     HWND window;
-  } cases[] = {{"another program's window", elsewhere.window}, {"the main window", main_}};
+  } cases[] = {{"another program's window", elsewhere.Get()}, {"the main window", main_}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(WaitFor([&] {

@@ -259,6 +259,21 @@ RECT ClientRect(HWND window) {
   return r;
 }
 
+bool Above(HWND upper, HWND lower) {
+  for (HWND w = GetWindow(upper, GW_HWNDNEXT); w; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (w == lower) return true;
+  }
+  return false;
+}
+
+StandInWindow::StandInWindow(const wchar_t* caption)
+    : window_(CreateWindowExW(0, L"STATIC", caption, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300,
+                              200, nullptr, nullptr, nullptr, nullptr)) {}
+
+StandInWindow::~StandInWindow() {
+  if (window_) DestroyWindow(window_);
+}
+
 LRESULT Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   DWORD_PTR result = 0;
   if (!SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG, 5000, &result)) {

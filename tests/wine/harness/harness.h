@@ -105,6 +105,23 @@ LONG_PTR ExStyle(HWND window);
 RECT WindowRect(HWND window);  // screen coordinates
 RECT ClientRect(HWND window);  // client coordinates: left and top are 0
 
+// True when `upper` lies above `lower` among the top-level windows.
+bool Above(HWND upper, HWND lower);
+
+// A visible top-level window of the test's own thread that stands for another program's window.
+// It answers while the test waits in WaitUntil; destruction destroys it.
+class StandInWindow {
+ public:
+  explicit StandInWindow(const wchar_t* caption = L"Elsewhere");
+  ~StandInWindow();
+  StandInWindow(const StandInWindow&) = delete;
+  StandInWindow& operator=(const StandInWindow&) = delete;
+  HWND Get() const { return window_; }
+
+ private:
+  HWND window_ = nullptr;
+};
+
 // SendMessageTimeout that gives up after 5 s on a hung window (then 0), so a test cannot hang.
 LRESULT Send(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
 
