@@ -121,7 +121,8 @@ void trust::Command1_Click() {
     for (int row = 0; row < ListView1.RowCount(); ++row) {
       if (ListView1.RowData(row) == result.slot) ListView1.SetRowData(row, kNoSlot);
     }
-    ListView1.AddRow(address, result.slot);
+    // The new row goes below the 61 loaded ones, out of sight: scrolled to, the click shows.
+    ListView1.EnsureVisible(ListView1.AddRow(address, result.slot));
   } else if (result.outcome == AddOutcome::WriteFailed) {
     app::MsgBox(L"The address could not be stored.", MB_OK | MB_ICONEXCLAMATION);
   }

@@ -140,6 +140,10 @@ void ListView::RemoveRow(int row) {
   SendMessageW(hwnd(), LVM_DELETEITEM, static_cast<WPARAM>(row), 0);
 }
 
+void ListView::EnsureVisible(int row) {
+  SendMessageW(hwnd(), LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+}
+
 void ListView::SetExtendedStyle(DWORD mask, DWORD style) {
   SendMessageW(hwnd(), LVM_SETEXTENDEDLISTVIEWSTYLE, mask, style);
 }

@@ -113,6 +113,8 @@ class ListView : public Control {
   bool RowSelected(int row) const;
   int SelectedRow() const;  // -1: none
   void RemoveRow(int row);
+  // Scrolls the list, if needed, so that the row is shown whole.
+  void EnsureVisible(int row);
   void SetExtendedStyle(DWORD mask, DWORD style);
 };
 

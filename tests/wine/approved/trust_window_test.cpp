@@ -307,6 +307,37 @@ TEST_F(TrustWindow, ClosePictureBringsTheMainWindowForwardPastAnotherWindow) {
       << " the other window";
 }
 
+// The list shows a few of its 61 loaded rows; an added row goes below them all and must come into
+// sight, or the click looks as if it did nothing.
+TEST_F(TrustWindow, AnAddedRowComesIntoSight) {
+  ASSERT_TRUE(SetSlot(0, L"s0"));
+  ASSERT_NO_FATAL_FAILURE(Start());
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const auto topRow = [&] { return static_cast<int>(harness::Send(list_, LVM_GETTOPINDEX)); };
+  const auto rowsShownWhole = [&] {
+    return static_cast<int>(harness::Send(list_, LVM_GETCOUNTPERPAGE));
+  };
+  ASSERT_EQ(topRow(), 0);
+  ASSERT_LT(rowsShownWhole(), kSlots) << "the list shows every row: nothing to scroll";
+
+  for (int added = 1; added <= 2; ++added) {
+    const std::wstring address = L"www.added" + std::to_wstring(added) + L".com";
+    ASSERT_NO_FATAL_FAILURE(Add(address, kSlots + added));
+    const int row = kSlots + added - 1;
+    EXPECT_LE(topRow(), row) << "add " << added;
+    EXPECT_LE(row, topRow() + rowsShownWhole() - 1)
+        << "add " << added << ": row " << row << " out of sight; rows " << topRow() << " to "
+        << topRow() + rowsShownWhole() - 1 << " shown";
+    EXPECT_EQ(SlotText(added), address);
+  }
+  // Only the view moved: the rows keep their order and no row is selected.
+  std::vector<std::wstring> rows(kSlots, L"");
+  rows[0] = L"s0";
+  rows.insert(rows.end(), {L"www.added1.com", L"www.added2.com"});
+  EXPECT_EQ(Rows(), rows);
+  EXPECT_EQ(harness::ListViewSelection(list_), -1);
+}
+
 TEST_F(TrustWindow, AddWithEverySlotTakenChangesNothing) {
   std::map<int, std::wstring> seeded;
   for (int n = 0; n < kSlots; ++n) {
